@@ -1,0 +1,74 @@
+#pragma once
+// The narrow border between the machine services and a real (or pretend) machine.
+// A host knows nothing of the game: it shows a picture, hands over keys, keeps the
+// clock, plays a tone schedule and tells the local time.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace bg {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+
+// 320 x 200 colour indices 0..3, row by row.
+using Picture = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
+
+// The palette's exact colours, index 0..3.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+inline constexpr std::array<Rgb, 4> kPalette{{{0x00, 0x00, 0x00},
+                                             {0x00, 0xAA, 0xAA},
+                                             {0xAA, 0x00, 0xAA},
+                                             {0xAA, 0xAA, 0xAA}}};
+
+// The program's clock: time since start-up.
+using Nanos = std::chrono::nanoseconds;
+
+// One tone of the schedule: it sounds from start to end on the program's clock.
+struct Tone {
+    int frequency = 0;  // Hz
+    int units = 0;      // length in 1/32 of a clock tick
+    Nanos start{0};
+    Nanos end{0};
+};
+
+struct LocalTime {
+    std::string time;  // "HH:MM:SS"
+    std::string date;  // "MM-DD-YYYY"
+};
+
+// Thrown by a host (window closed, script used up) or by the quit sequence to end the
+// program; main catches it.
+struct ProgramExit {
+    int status = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The game is waiting (empty poll, pause, full tone queue): the picture should be on
+    // screen. A host may present at most once per display refresh.
+    virtual void show(const Picture& picture) = 0;
+    // The next key typed, as a key text; empty optional when none is waiting.
+    virtual std::optional<std::string> nextKey() = 0;
+    virtual Nanos now() = 0;
+    // Block until the time given or until a key arrives, whichever is first. A headless
+    // host jumps its clock instead.
+    virtual void waitUntil(Nanos deadline) = 0;
+    // An empty poll: the game is waiting for a person. Wait a little (a frame at most),
+    // waking early on a key.
+    virtual void idle() = 0;
+    // A tone has been appended to the schedule.
+    virtual void play(const Tone& tone) = 0;
+    virtual LocalTime localTime() = 0;
+    // The graphics screen is selected (true) or left for the text screen (false).
+    virtual void setGraphicsScreen(bool /*on*/) {}
+};
+
+}  // namespace bg

@@ -1,0 +1,49 @@
+#pragma once
+// The headless host: a virtual clock that jumps when the program waits, keys from a
+// script, a log of every tone, and the picture kept for screenshots.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/host.h"
+
+namespace bg {
+
+// One entry of a key script: a key text, or nullopt for a poll that finds no key.
+using ScriptKey = std::optional<std::string>;
+
+class HeadlessHost : public Host {
+public:
+    HeadlessHost();
+
+    void setScript(std::vector<ScriptKey> keys);
+    void addKeys(const std::vector<ScriptKey>& keys);
+    void setLocalTime(LocalTime when) { localTime_ = std::move(when); }
+    const std::vector<Tone>& tones() const { return tones_; }
+    void clearTones() { tones_.clear(); }
+    std::size_t keysLeft() const { return script_.size() - next_; }
+    long long emptyPolls() const { return emptyPolls_; }
+
+    void show(const Picture&) override { ++shows_; }
+    std::optional<std::string> nextKey() override;  // throws ProgramExit when used up
+    Nanos now() override { return clock_; }
+    void waitUntil(Nanos deadline) override;
+    void idle() override;
+    void play(const Tone& tone) override { tones_.push_back(tone); }
+    LocalTime localTime() override { return localTime_; }
+
+    // How far an empty poll moves the virtual clock.
+    static constexpr Nanos kIdleStep{1'000'000};
+
+private:
+    std::vector<ScriptKey> script_;
+    std::size_t next_ = 0;
+    Nanos clock_{0};
+    std::vector<Tone> tones_;
+    LocalTime localTime_;
+    long long shows_ = 0;
+    long long emptyPolls_ = 0;
+};
+
+}  // namespace bg
