@@ -130,6 +130,15 @@ public:
     int searchRearmost = 0;
     int doublesSearch = 0;
 
+    // ---- the search's fallback ----
+    // The highest-scoring trial of the first pass (or, when that pass scored nothing, of
+    // the single-move pass), whatever its score: played when no trial beat -3000.
+    int trialMoves = 0;     // moves of the trial on the board when it is scored
+    int fallbackMoves = 0;  // moves of the kept trial; 0 = none kept yet
+    std::int16_t fallbackScore = 0;
+    int fallbackFrom1 = 0, fallbackFrom2 = 0, fallbackFrom3 = 0, fallbackFrom4 = 0;
+    int fallbackDie1 = 0, fallbackDie2 = 0, fallbackDie3 = 0, fallbackDie4 = 0;
+
     // ---- evaluation and the best move record (from-point 100 = no move) ----
     std::int16_t score = 0;
     std::int16_t bestScore = 0;
