@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/big_count.h"
 #include "display/host.h"
@@ -87,6 +88,8 @@ private:
     std::uint32_t randomState_ = 0;
     std::deque<Tone> schedule_;  // tones not yet ended, in order
     Nanos scheduleEnd_{0};       // when the last queued tone ends
+    std::int64_t scheduleEndPicos_ = 0;  // the same, exact, so long runs do not drift
+    std::vector<int> floodSeeds_;        // reused by every fill: no allocation per checker
 };
 
 }  // namespace bg

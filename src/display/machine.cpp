@@ -1,0 +1,301 @@
+#include "display/machine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/font.h"
+
+namespace bg {
+
+namespace {
+
+constexpr int kColumns = 40;
+constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 never receives text
+// 1/32 of the 54.925 ms clock tick in picoseconds, exact.
+constexpr std::int64_t kToneUnitPicos = 54'925'000'000LL / 32;
+
+Nanos fromPicos(std::int64_t picos) { return Nanos{(picos + 500) / 1000}; }
+
+}  // namespace
+
+Machine::Machine(Host& host) : host_(host) { floodSeeds_.reserve(4096); }
+
+// ---- screen modes ----
+
+void Machine::setGraphicsMode() {
+    if (graphics_) return;
+    graphics_ = true;
+    picture_.fill(0);
+    row_ = column_ = 1;
+    wrapPending_ = false;
+    host_.setGraphicsScreen(true);
+}
+
+void Machine::setColours(int, int) {}  // the palette is fixed
+
+void Machine::clearScreen() {
+    picture_.fill(0);
+    row_ = column_ = 1;
+    wrapPending_ = false;
+}
+
+void Machine::setTextWidth(int) {}
+
+void Machine::setTextMode() {
+    graphics_ = false;
+    host_.setGraphicsScreen(false);
+}
+
+// ---- text ----
+
+void Machine::setTextPosition(int row, int column) {
+    row_ = row;
+    column_ = column;
+    wrapPending_ = false;
+}
+
+void Machine::scroll() {
+    std::memmove(&picture_[0], &picture_[8 * kScreenWidth], 184 * kScreenWidth);
+    std::memset(&picture_[184 * kScreenWidth], 0, 8 * kScreenWidth);
+}
+
+void Machine::newLine() {
+    column_ = 1;
+    wrapPending_ = false;
+    if (row_ < kScrollRows)
+        ++row_;
+    else {
+        row_ = kScrollRows;
+        scroll();
+    }
+}
+
+void Machine::drawGlyph(unsigned char ch) {
+    const Glyph& g = glyph(ch);
+    std::uint8_t* cell = &picture_[(8 * (row_ - 1)) * kScreenWidth + 8 * (column_ - 1)];
+    for (int y = 0; y < 8; ++y, cell += kScreenWidth) {
+        const unsigned bits = g[y];
+        for (int x = 0; x < 8; ++x) cell[x] = (bits & (0x80u >> x)) ? 3 : 0;
+    }
+}
+
+void Machine::printText(std::string_view text) {
+    const int n = static_cast<int>(text.size());
+    if (column_ + n - 1 > kColumns && n <= kColumns) newLine();
+    for (int k = 0; k < n; ++k) {
+        if (wrapPending_) {
+            scroll();
+            wrapPending_ = false;
+            row_ = kScrollRows;
+            column_ = 1;
+        }
+        drawGlyph(static_cast<unsigned char>(text[k]));
+        if (++column_ > kColumns) {
+            column_ = 1;
+            if (row_ < kScrollRows)
+                ++row_;
+            else {
+                row_ = kScrollRows;
+                if (k + 1 < n)
+                    scroll();
+                else
+                    wrapPending_ = true;
+            }
+        }
+    }
+}
+
+void Machine::printNumber(long long number) {
+    char text[24];
+    const unsigned long long magnitude =
+        number < 0 ? 0ULL - static_cast<unsigned long long>(number) : number;
+    char digits[21];
+    int len = 0;
+    unsigned long long rest = magnitude;
+    do {
+        digits[len++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    int pos = 0;
+    text[pos++] = number < 0 ? '-' : ' ';
+    while (len) text[pos++] = digits[--len];
+    text[pos++] = ' ';
+    printText(std::string_view(text, pos));
+}
+
+void Machine::printNumber(const BigCount& number) {
+    std::string text = " ";
+    text += number.digits();
+    text += ' ';
+    printText(text);
+}
+
+// ---- graphics ----
+
+void Machine::drawLine(int x1, int y1, int x2, int y2, int colour) {
+    if (x1 == x2) {
+        if (x1 < 0 || x1 >= kScreenWidth) return;
+        const int top = std::max(std::min(y1, y2), 0);
+        const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+        for (int y = top; y <= bottom; ++y)
+            picture_[y * kScreenWidth + x1] = static_cast<std::uint8_t>(colour);
+        return;
+    }
+    if (y1 == y2) {
+        fillBox(x1, y1, x2, y2, colour);
+        return;
+    }
+    // Any other slope: Bresenham, both ends included.
+    const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        setPixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x1 += sx;
+        if (e2 <= dx) err += dx, y1 += sy;
+    }
+}
+
+void Machine::fillBox(int x1, int y1, int x2, int y2, int colour) {
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    if (left > right || top > bottom) return;
+    for (int y = top; y <= bottom; ++y)
+        std::memset(&picture_[y * kScreenWidth + left], colour, right - left + 1);
+}
+
+void Machine::drawCircle(int x, int y, int radius, int colour) {
+    if (radius == 5) {
+        // The game's checker outline: 24 pixels, each touching the next at least at a corner.
+        static constexpr int kOutline[][2] = {
+            {-2, -4}, {-1, -4}, {0, -4}, {1, -4}, {2, -4}, {-2, 4}, {-1, 4}, {0, 4},
+            {1, 4},   {2, 4},   {-3, -3}, {3, -3}, {-3, 3}, {3, 3},  {-4, -2}, {4, -2},
+            {-4, 2},  {4, 2},   {-5, -1}, {5, -1}, {-5, 0}, {5, 0},  {-5, 1},  {5, 1}};
+        for (const auto& d : kOutline) setPixel(x + d[0], y + d[1], colour);
+        return;
+    }
+    // Other radii: an ellipse with vertical semi-axis radius x 5/6, plotted by columns and
+    // by rows so that it has no gaps.
+    const int a = radius;
+    const int b = static_cast<int>(std::lround(radius * 5.0 / 6.0));
+    if (a <= 0 || b <= 0) {
+        setPixel(x, y, colour);
+        return;
+    }
+    for (int dx = -a; dx <= a; ++dx) {
+        const double t = 1.0 - static_cast<double>(dx) * dx / (static_cast<double>(a) * a);
+        const int dy = static_cast<int>(std::lround(b * std::sqrt(std::max(t, 0.0))));
+        setPixel(x + dx, y + dy, colour);
+        setPixel(x + dx, y - dy, colour);
+    }
+    for (int dy = -b; dy <= b; ++dy) {
+        const double t = 1.0 - static_cast<double>(dy) * dy / (static_cast<double>(b) * b);
+        const int dx = static_cast<int>(std::lround(a * std::sqrt(std::max(t, 0.0))));
+        setPixel(x + dx, y + dy, colour);
+        setPixel(x - dx, y + dy, colour);
+    }
+}
+
+void Machine::floodFill(int x, int y, int colour) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+    const auto c = static_cast<std::uint8_t>(colour);
+    if (picture_[y * kScreenWidth + x] == c) return;
+    // Span fill, 4-connected: every pixel not of colour c that can be reached gets c.
+    floodSeeds_.clear();
+    floodSeeds_.push_back(y * kScreenWidth + x);
+    while (!floodSeeds_.empty()) {
+        const int seed = floodSeeds_.back();
+        floodSeeds_.pop_back();
+        const int sy = seed / kScreenWidth;
+        std::uint8_t* line = &picture_[sy * kScreenWidth];
+        int left = seed % kScreenWidth;
+        if (line[left] == c) continue;
+        int right = left;
+        while (left > 0 && line[left - 1] != c) --left;
+        while (right < kScreenWidth - 1 && line[right + 1] != c) ++right;
+        std::memset(line + left, c, right - left + 1);
+        for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
+            if (ny < 0 || ny >= kScreenHeight) continue;
+            const std::uint8_t* next = &picture_[ny * kScreenWidth];
+            for (int nx = left; nx <= right; ++nx) {
+                if (next[nx] != c && (nx == left || next[nx - 1] == c))
+                    floodSeeds_.push_back(ny * kScreenWidth + nx);
+            }
+        }
+    }
+}
+
+// ---- sound ----
+
+void Machine::playTone(int frequency, double ticks) {
+    const int units = std::max(1, static_cast<int>(std::nearbyint(ticks * 32)));
+    // Tones that have ended are gone; the rest are sounding or waiting.
+    Nanos now = host_.now();
+    while (!schedule_.empty() && schedule_.front().end <= now) schedule_.pop_front();
+    auto waiting = [&] {
+        return std::count_if(schedule_.begin(), schedule_.end(),
+                             [&](const Tone& t) { return t.start > now; });
+    };
+    while (waiting() >= kMaxWaitingTones) {
+        // Wait until the sounding tone ends and the next one starts, freeing a place.
+        const auto next = std::find_if(schedule_.begin(), schedule_.end(),
+                                       [&](const Tone& t) { return t.start > now; });
+        waitFor(next->start);
+        now = host_.now();
+        while (!schedule_.empty() && schedule_.front().end <= now) schedule_.pop_front();
+    }
+    Tone tone;
+    tone.frequency = frequency;
+    tone.units = units;
+    if (schedule_.empty() || scheduleEnd_ <= now) {
+        // Nothing sounds: the tone starts at once.
+        scheduleEndPicos_ = now.count() * 1000;
+    }
+    tone.start = fromPicos(scheduleEndPicos_);
+    scheduleEndPicos_ += units * kToneUnitPicos;
+    tone.end = fromPicos(scheduleEndPicos_);
+    scheduleEnd_ = tone.end;
+    schedule_.push_back(tone);
+    host_.play(tone);
+}
+
+// ---- keyboard, waiting ----
+
+std::string Machine::pollKey() {
+    if (auto key = host_.nextKey()) return std::move(*key);
+    host_.show(picture_);
+    host_.idle();
+    return {};
+}
+
+void Machine::waitFor(Nanos deadline) {
+    host_.show(picture_);
+    while (host_.now() < deadline) host_.waitUntil(deadline);
+}
+
+void Machine::pause(int count) { waitFor(host_.now() + std::chrono::milliseconds(count)); }
+
+// ---- random numbers ----
+
+double Machine::randomUnit() {
+    randomState_ = randomState_ * 134775813u + 1u;
+    return static_cast<double>(randomState_ >> 1) / 2147483648.0;
+}
+
+void Machine::seedRandom(double value) {
+    randomState_ = std::bit_cast<std::uint32_t>(static_cast<float>(value));
+}
+
+// ---- time and date ----
+
+std::string Machine::timeString() { return host_.localTime().time; }
+std::string Machine::dateString() { return host_.localTime().date; }
+
+}  // namespace bg

@@ -1,0 +1,138 @@
+#include "host/headless_run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "display/machine.h"
+#include "display/screen_reader.h"
+#include "game/game.h"
+#include "host/headless_host.h"
+#include "host/key_script.h"
+#include "host/png_file.h"
+
+namespace bg {
+
+LocalTime realLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char time[16], date[16];
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    std::strftime(date, sizeof date, "%m-%d-%Y", &local);
+    return {time, date};
+}
+
+namespace {
+
+// Checks up front that an output can be created, so a bad path costs no run.
+bool canCreate(const std::string& path, std::string& error) {
+    const std::string probe = path + ".part";
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return true;
+}
+
+bool writeText(const std::string& path, const std::string& text, std::string& error) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary);
+        file << text;
+        file.close();
+        if (!file) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string toneLog(const std::vector<Tone>& tones) {
+    std::string log;
+    char line[64];
+    for (const Tone& t : tones) {
+        const long long micros = (t.start.count() + 500) / 1000;
+        std::snprintf(line, sizeof line, "%lld.%03lld %d %d\n", micros / 1000, micros % 1000,
+                      t.frequency, t.units);
+        log += line;
+    }
+    return log;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+    std::vector<ScriptKey> keys;
+    try {
+        if (options.keysFile) {
+            std::ifstream file(*options.keysFile, std::ios::binary);
+            if (!file) {
+                err << "backgammon: cannot read key file " << *options.keysFile << ": "
+                    << std::strerror(errno) << "\n";
+                return 2;
+            }
+            std::ostringstream text;
+            text << file.rdbuf();
+            if (file.bad()) {
+                err << "backgammon: cannot read key file " << *options.keysFile << "\n";
+                return 2;
+            }
+            keys = parseKeyScript(text.str());
+        } else if (options.keysText) {
+            keys = parseKeyScript(*options.keysText);
+        }
+    } catch (const KeyScriptError& e) {
+        err << "backgammon: " << e.what() << "\n";
+        return 2;
+    }
+    std::string error;
+    for (const auto& path : {options.screenshot, options.tones}) {
+        if (path && !canCreate(*path, error)) {
+            err << "backgammon: " << error << "\n";
+            return 2;
+        }
+    }
+
+    HeadlessHost host;
+    LocalTime when = realLocalTime();
+    if (options.time) when.time = *options.time;
+    if (options.date) when.date = *options.date;
+    host.setLocalTime(when);
+    host.setScript(std::move(keys));
+    Machine machine(host);
+    Game game(machine);
+    int status = 0;
+    try {
+        game.runProgram();
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+
+    if (options.screenshot && !writePng(*options.screenshot, machine.picture(), error)) {
+        err << "backgammon: " << error << "\n";
+        return 1;
+    }
+    if (options.tones && !writeText(*options.tones, toneLog(host.tones()), error)) {
+        err << "backgammon: " << error << "\n";
+        return 1;
+    }
+    if (options.text) out << screenText(machine.picture()) << std::flush;
+    return status;
+}
+
+}  // namespace bg

@@ -1,0 +1,145 @@
+#include "host/options.h"
+
+#include <charconv>
+
+namespace bg {
+
+namespace {
+
+bool digitsAt(const std::string& s, std::initializer_list<int> positions) {
+    for (int p : positions)
+        if (p >= static_cast<int>(s.size()) || s[p] < '0' || s[p] > '9') return false;
+    return true;
+}
+
+int number(const std::string& s, int from, int length) { return std::stoi(s.substr(from, length)); }
+
+bool validTime(const std::string& t) {
+    return t.size() == 8 && digitsAt(t, {0, 1, 3, 4, 6, 7}) && t[2] == ':' && t[5] == ':' &&
+           number(t, 0, 2) <= 23 && number(t, 3, 2) <= 59 && number(t, 6, 2) <= 59;
+}
+
+bool validDate(const std::string& d) {
+    if (d.size() != 10 || !digitsAt(d, {0, 1, 3, 4, 6, 7, 8, 9}) || d[2] != '-' || d[5] != '-')
+        return false;
+    const int month = number(d, 0, 2), day = number(d, 3, 2), year = number(d, 6, 4);
+    if (month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDays[month - 1]) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return !(month == 2 && day == 29 && !leap);
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: backgammon [--window [--scale N] [--square-pixels] [--fullscreen] [--mute]]\n"
+           "                  [--terminal [--mute]]\n"
+           "       backgammon --headless [--keys FILE | --keys-text \"TOKENS\"]\n"
+           "                  [--time HH:MM:SS] [--date MM-DD-YYYY]\n"
+           "                  [--screenshot OUT.png] [--text] [--tones OUT.txt]\n"
+           "       backgammon --help | --version\n"
+           "\n"
+           "  --window          play in a window (the default when there is a display)\n"
+           "  --terminal        play in the terminal (the default without a display)\n"
+           "  --scale N         window: screen rows per picture row (1 to 16)\n"
+           "  --square-pixels   window: show square pixels instead of 4:3\n"
+           "  --fullscreen      window: start in fullscreen (Alt+Enter or F11 toggles)\n"
+           "  --mute            no sound\n"
+           "  --headless        run without a screen, keys from a script\n"
+           "  --keys FILE       key script: tokens such as SPACE ENTER ESC UP DOWN LEFT RIGHT\n"
+           "                    PGDN WAIT WAIT*N or a single character; # starts a comment\n"
+           "  --keys-text T     the key script given on the command line\n"
+           "  --time, --date    the local time and date the game reads (default: the real ones)\n"
+           "  --screenshot F    write the final 320 x 200 picture as a PNG\n"
+           "  --text            print the 25 text rows read back from the final picture\n"
+           "  --tones F         write every tone: start ms, frequency Hz, length in 1/32 tick\n";
+}
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+    Options o;
+    bool headlessOnly = false, windowOnly = false;
+    auto chooseHost = [&](HostChoice h, const std::string& name) {
+        if (o.host != HostChoice::Automatic && o.host != h)
+            throw OptionError{name + " cannot be combined with another host option"};
+        o.host = h;
+    };
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::string& a = arguments[k];
+        auto value = [&]() -> std::string {
+            if (k + 1 >= arguments.size()) throw OptionError{a + " needs a value"};
+            return arguments[++k];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            chooseHost(HostChoice::Headless, a);
+        } else if (a == "--window") {
+            chooseHost(HostChoice::Window, a);
+        } else if (a == "--terminal") {
+            chooseHost(HostChoice::Terminal, a);
+        } else if (a == "--keys") {
+            if (o.keysFile || o.keysText) throw OptionError{"only one key script may be given"};
+            o.keysFile = value();
+            headlessOnly = true;
+        } else if (a == "--keys-text") {
+            if (o.keysFile || o.keysText) throw OptionError{"only one key script may be given"};
+            o.keysText = value();
+            headlessOnly = true;
+        } else if (a == "--time") {
+            o.time = value();
+            if (!validTime(*o.time))
+                throw OptionError{"--time wants HH:MM:SS (00:00:00 to 23:59:59), not '" + *o.time +
+                                  "'"};
+            headlessOnly = true;
+        } else if (a == "--date") {
+            o.date = value();
+            if (!validDate(*o.date))
+                throw OptionError{"--date wants a real date as MM-DD-YYYY, not '" + *o.date + "'"};
+            headlessOnly = true;
+        } else if (a == "--screenshot") {
+            o.screenshot = value();
+            headlessOnly = true;
+        } else if (a == "--text") {
+            o.text = true;
+            headlessOnly = true;
+        } else if (a == "--tones") {
+            o.tones = value();
+            headlessOnly = true;
+        } else if (a == "--scale") {
+            const std::string v = value();
+            int n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > 16)
+                throw OptionError{"--scale wants a whole number from 1 to 16, not '" + v + "'"};
+            o.scale = n;
+            windowOnly = true;
+        } else if (a == "--square-pixels") {
+            o.squarePixels = true;
+            windowOnly = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+            windowOnly = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else {
+            throw OptionError{"unknown option '" + a + "'"};
+        }
+    }
+    if (headlessOnly) {
+        if (o.host == HostChoice::Automatic) o.host = HostChoice::Headless;
+        if (o.host != HostChoice::Headless)
+            throw OptionError{"--keys, --keys-text, --time, --date, --screenshot, --text and "
+                              "--tones belong to --headless"};
+    }
+    if (windowOnly) {
+        if (o.host == HostChoice::Automatic) o.host = HostChoice::Window;
+        if (o.host != HostChoice::Window)
+            throw OptionError{"--scale, --square-pixels and --fullscreen belong to --window"};
+    }
+    return o;
+}
+
+}  // namespace bg

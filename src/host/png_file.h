@@ -1,0 +1,14 @@
+#pragma once
+// Writes the 320 x 200 picture as a PNG in the palette's exact colours.
+
+#include <string>
+
+#include "display/host.h"
+
+namespace bg {
+
+// Writes to a temporary file beside path and renames it, so a failure leaves nothing
+// half-written. On failure returns false with a one-line reason in error.
+bool writePng(const std::string& path, const Picture& picture, std::string& error);
+
+}  // namespace bg
