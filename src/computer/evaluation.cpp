@@ -1,0 +1,196 @@
+// The evaluation of one trial position of the computer's search, the best move record,
+// and the thinking display on rows 22 and 24.
+
+#include <cstdint>
+
+#include "game/game.h"
+
+namespace bg {
+
+namespace {
+
+// numerator / denominator (denominator above 0) to the nearest whole number, a true half
+// going to the even one. Whole-number arithmetic only, so no half is ever missed.
+long long roundHalfEven(long long numerator, long long denominator) {
+    long long quotient = numerator / denominator;
+    long long remainder = numerator % denominator;
+    if (remainder < 0) {  // floor division
+        remainder += denominator;
+        --quotient;
+    }
+    const long long twice = 2 * remainder;
+    if (twice > denominator || (twice == denominator && quotient % 2 != 0)) ++quotient;
+    return quotient;
+}
+
+// One step of the score: score + numerator / denominator, stored as a whole number.
+void step(std::int16_t& score, long long numerator, long long denominator) {
+    score = static_cast<std::int16_t>(roundHalfEven(score * denominator + numerator, denominator));
+}
+
+}  // namespace
+
+void Game::evaluatePosition() {
+    // The count of positions tried and the trial set.
+    score = 100;
+    ++positionsTried;
+    m.setTextPosition(22, 22);
+    m.printNumber(positionsTried);
+    if (doublesSearch == 0) {
+        m.setTextPosition(24, 1);
+        m.printNumber(i);
+        m.printText(" ");
+        m.setTextPosition(24, 4);
+        m.printNumber(die1);
+        m.printText(" ");
+        m.setTextPosition(24, 7);
+        m.printNumber(from2);
+        m.printText(" ");
+        m.setTextPosition(24, 10);
+        m.printNumber(die2);
+        m.printText("      ");
+    } else {
+        m.setTextPosition(24, 1);
+        m.printNumber(i);
+        m.printText(" ");
+        m.setTextPosition(24, 4);
+        m.printNumber(from2);
+        m.printText(" ");
+        m.setTextPosition(24, 7);
+        m.printNumber(from3);
+        m.printText(" ");
+        m.setTextPosition(24, 10);
+        m.printNumber(from4);
+        m.printText("     ");
+    }
+
+    // A hit opens the whole board again: the hit checker comes round from the bar.
+    const int anyHit = hit1 + hit2 + hit3 + hit4;
+    int computerHomePointsMade = 0;
+    int humanRearmostForEval = humanRearmost;
+    bool contact = false;
+    if (computerMen[25] == 0) {
+        if (anyHit > 0) {
+            for (int j = 1; j <= 6; ++j)
+                if (computerMen[j] >= 2) ++computerHomePointsMade;
+            humanRearmostForEval = 25;
+        }
+        contact = humanRearmostForEval + searchRearmost >= 25;
+    }
+
+    if (contact) {
+        const int h = humanHomePointsMade;
+        const int last = searchRearmost;
+        for (int j = 1; j <= last; ++j) {
+            const int n = computerMen[j];
+            if (n == 0) continue;
+            step(score, -static_cast<long long>(j) * j * (n + 1), 72);          // A: distance
+            if (n >= 2) step(score, 3 * (j + 3) + 8, j + 3);                     // B: made point
+            if (n >= 4) step(score, -2 * (j + 3) - 8 * n, j + 3);                // C: tall stack
+            if (n >= 2 && computerMen[j - 1] >= 2) step(score, 4 * (j + 3) + 8, j + 3);  // D
+            if (n >= 2 && computerMen[j + 1] >= 2) step(score, 4 * (j + 3) + 8, j + 3);  // E
+            if (n == 1) {
+                step(score, -h * (j + 3) - 3 * h, j + 3);  // F: blot
+                // G: every point within six behind the blot that holds a human checker;
+                // k = 0 is the human's bar.
+                for (int k = j; k >= j - 6 && k >= 0; --k) {
+                    if (humanMen[25 - k] <= 0) continue;
+                    long long numerator = -20LL * h * j;
+                    if (j >= 18) numerator += 18LL * h * (j + 1);
+                    if (h == 6) numerator -= 40LL * h * j;
+                    step(score, numerator, static_cast<long long>(j) * (j + 1));
+                }
+            }
+        }
+    }
+
+    // H: human checkers on the bar, hits, the computer's own bar and tray.
+    {
+        const int bar = humanMen[25];
+        const int c = computerHomePointsMade;
+        step(score,
+             3LL * bar * bar * bar + hit1 * (i + c) + hit2 * (from2 + c) + hit3 * (from3 + c) +
+                 hit4 * (from4 + c) - 100 * computerMen[25] + 10 * computerMen[0],
+             1);
+    }
+
+    if (humanRearmostForEval + searchRearmost < 25) {
+        step(score, 50 * computerMen[0], 1);  // I: borne off
+        if (searchRearmost == i || searchRearmost == from2 || searchRearmost == from3 ||
+            searchRearmost == from4)
+            step(score, 20, 1);  // J: the rearmost checker moved
+        for (int j = 7; j <= searchRearmost; ++j)  // K: far from home
+            if (computerMen[j] != 0) step(score, -j * j * (computerMen[j] + 1), 1);
+    }
+
+    // L: hits pay more while the human is ahead by occupied points (point sum x 1.2).
+    if (6 * humanPointSum <= 5 * computerPointSum)
+        step(score, 2 * (hit1 * i + hit2 * from2 + hit3 * from3 + hit4 * from4), 1);
+
+    m.setTextPosition(24, 14);
+    m.printNumber(score);
+    m.printText("  ");
+
+    // Only a strictly better score replaces the record, so the first of equals stays.
+    if (score > bestScore) {
+        bestScore = score;
+        bestFrom1 = i;
+        bestDie1 = die1;
+        if (move2Applied == 1) {
+            bestFrom2 = from2;
+            bestDie2 = die2;
+            if (move3Applied == 1) {
+                bestFrom3 = from3;
+                bestDie3 = die3;
+                if (move4Applied == 1) {
+                    bestFrom4 = from4;
+                    bestDie4 = die4;
+                }
+            }
+        }
+    }
+
+    // The fallback keeps the trial's own moves; single moves only while the first pass
+    // has scored nothing.
+    if ((singleMovePass == 0 || fallbackMoves <= 1) &&
+        (fallbackMoves == 0 || score > fallbackScore)) {
+        fallbackMoves = trialMoves;
+        fallbackScore = score;
+        fallbackFrom1 = i;
+        fallbackDie1 = die1;
+        fallbackFrom2 = trialMoves >= 2 ? from2 : 100;
+        fallbackDie2 = die2;
+        fallbackFrom3 = trialMoves >= 3 ? from3 : 100;
+        fallbackDie3 = die3;
+        fallbackFrom4 = trialMoves >= 4 ? from4 : 100;
+        fallbackDie4 = die4;
+    }
+
+    if (doublesSearch == 0) {
+        m.setTextPosition(24, 19);
+        m.printNumber(bestFrom1);
+        m.printNumber(bestDie1);
+        m.printNumber(bestFrom2);
+        m.printNumber(bestDie2);
+        m.printNumber(bestScore);
+        m.printText(" ");
+    } else {
+        m.setTextPosition(24, 19);
+        m.printNumber(bestFrom1);
+        m.printText(" ");
+        m.setTextPosition(24, 22);
+        m.printNumber(bestFrom2);
+        m.printText(" ");
+        m.setTextPosition(24, 25);
+        m.printNumber(bestFrom3);
+        m.printText(" ");
+        m.setTextPosition(24, 28);
+        m.printNumber(bestFrom4);
+        m.printText(" ");
+        m.setTextPosition(24, 31);
+        m.printNumber(bestScore);
+        m.printText("  ");
+    }
+}
+
+}  // namespace bg
