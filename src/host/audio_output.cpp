@@ -1,0 +1,62 @@
+#include "host/audio_output.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace bg {
+
+std::unique_ptr<ToneOutput> ToneOutput::open(Clock clock) {
+    // The hosts handle the terminating signals themselves.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "backgammon: no sound (%s); playing on silently\n", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<ToneOutput> out(new ToneOutput(std::move(clock)));
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kBufferFrames;
+    want.callback = &ToneOutput::fill;
+    want.userdata = out.get();
+    // The device starts paused, so the synth can be set up for the rate it gives.
+    out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (out->device_ == 0) {
+        std::fprintf(stderr, "backgammon: no sound (%s); playing on silently\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    out->rate_ = have.freq;
+    out->frames_ = have.samples;
+    out->synth_ = SquareWaveSynth(
+        have.freq, std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(
+                       static_cast<double>(have.samples) / have.freq)));
+    SDL_PauseAudioDevice(out->device_, 0);
+    return out;
+}
+
+ToneOutput::ToneOutput(Clock clock) : clock_(std::move(clock)), synth_(48000, Nanos{0}) {}
+
+ToneOutput::~ToneOutput() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void ToneOutput::play(const Tone& tone) {
+    std::lock_guard lock(mutex_);
+    synth_.add(tone);
+}
+
+void ToneOutput::fill(void* self, std::uint8_t* stream, int bytes) {
+    auto* out = static_cast<ToneOutput*>(self);
+    const int count = bytes / static_cast<int>(sizeof(std::int16_t));
+    std::lock_guard lock(out->mutex_);
+    out->synth_.render(reinterpret_cast<std::int16_t*>(stream), count, out->clock_());
+}
+
+}  // namespace bg
