@@ -133,6 +133,18 @@ TEST(Cursor, QAbandonsWithoutSelecting) {
     }
 }
 
+TEST(Cursor, OnlyTheSpaceBarItselfSelects) {
+    test::HeadlessGame g;
+    g.game.pickState = +1;
+    g.game.cursorX = 175;
+    g.game.cursorY = 92;
+    g.host.addKeys({std::string("\0 ", 2)});  // a key whose scan code is a space's code
+    g.keys("RIGHT SPACE");
+    g.game.selectPoint();
+    EXPECT_EQ(g.game.selectedPoint, 8);
+    EXPECT_EQ(g.host.keysLeft(), 0u);
+}
+
 TEST(Cursor, EmptyPollsKeepWaiting) {
     test::HeadlessGame g;
     g.game.pickState = +1;
