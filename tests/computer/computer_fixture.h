@@ -1,0 +1,49 @@
+#pragma once
+// A headless game with helpers for the computer's turn: positions given as point counts,
+// a roll as the turn cycle fills it, the search run as the turn runs it, and tone counts.
+
+#include <initializer_list>
+#include <utility>
+
+#include "computer/computer_turn_steps.h"
+#include "support/headless_fixture.h"
+
+namespace bg::test {
+
+using Points = std::initializer_list<std::pair<int, int>>;  // {point, checkers}
+
+struct ComputerGame : HeadlessGame {
+    // Each side's counts in its own numbering: 0 borne off, 1..24, 25 the bar.
+    void place(Points computer, Points human) {
+        game.computerMen.fill(0);
+        game.humanMen.fill(0);
+        for (auto [point, n] : computer) game.computerMen[point] = n;
+        for (auto [point, n] : human) game.humanMen[point] = n;
+    }
+    void roll(int first, int second) {
+        game.dice = {0, first, second, 0, 0};
+        if (first == second) game.dice[3] = game.dice[4] = first;
+    }
+    // The turn's steps up to the search, without the key wait; false when blocked.
+    bool search() {
+        computer_turn::findTurnPoints(game);
+        computer_turn::lowerAndShowDice(game);
+        computer_turn::testRoll(game);
+        if (game.noMovePossible == 1) return false;
+        computer_turn::prepareSearch(game);
+        game.searchMoves();
+        return true;
+    }
+    int tonesAt(int frequency) const {
+        int n = 0;
+        for (const Tone& t : host.tones()) n += t.frequency == frequency;
+        return n;
+    }
+    // showBlocked sounds four 800 Hz tones.
+    int blockedNotices() const { return tonesAt(800) / 4; }
+};
+
+// The opening position, the same for both sides.
+inline constexpr Points kOpening = {{6, 5}, {8, 3}, {13, 5}, {24, 2}};
+
+}  // namespace bg::test
