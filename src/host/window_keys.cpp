@@ -1,0 +1,151 @@
+// Key presses in the window turned into the key texts the game reads: one character for
+// a key with a character code, or character 0 and the PC scan code for one without.
+
+#include <SDL.h>
+
+#include "host/window_host.h"
+
+namespace bg {
+
+namespace {
+
+KeyPress text(std::string t) { return {KeyPress::Kind::Text, std::move(t)}; }
+KeyPress character(int code) { return text(std::string(1, static_cast<char>(code))); }
+KeyPress scan(int code) { return text(std::string{'\0', static_cast<char>(code)}); }
+
+// PC scan codes by key position, for Alt with a letter.
+constexpr unsigned char kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The code page 437 characters 128..255 that a keyboard can type, by Unicode code point;
+// 0 for the box drawing and shading characters.
+constexpr char16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8,
+    0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2,
+    0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1,
+    0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD,
+    0x00BC, 0x00A1, 0x00AB, 0x00BB, 0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0,      0,      0,      0,      0,      0,
+    0,      0,      0,      0,      0,      0,      0,      0,      0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3,
+    0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7,
+    0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// The keypad: the character with Num Lock on, the scan code of the cursor key with it off.
+struct KeypadKey {
+    SDL_Scancode key;
+    char digit;
+    unsigned char scan;
+};
+constexpr KeypadKey kKeypad[] = {
+    {SDL_SCANCODE_KP_7, '7', 71}, {SDL_SCANCODE_KP_8, '8', 72}, {SDL_SCANCODE_KP_9, '9', 73},
+    {SDL_SCANCODE_KP_4, '4', 75}, {SDL_SCANCODE_KP_5, '5', 76}, {SDL_SCANCODE_KP_6, '6', 77},
+    {SDL_SCANCODE_KP_1, '1', 79}, {SDL_SCANCODE_KP_2, '2', 80}, {SDL_SCANCODE_KP_3, '3', 81},
+    {SDL_SCANCODE_KP_0, '0', 82}, {SDL_SCANCODE_KP_PERIOD, '.', 83},
+};
+
+// Keys without a character code.
+struct ScanKey {
+    SDL_Keycode key;
+    unsigned char scan;
+};
+constexpr ScanKey kScanKeys[] = {
+    {SDLK_UP, 72},     {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},  {SDLK_DOWN, 80},
+    {SDLK_HOME, 71},   {SDLK_PAGEUP, 73}, {SDLK_END, 79},    {SDLK_PAGEDOWN, 81},
+    {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+};
+
+static_assert(kCp437High[225 - 128] == 0x00DF && kCp437High[255 - 128] == 0x00A0);
+
+}  // namespace
+
+unsigned char cp437Code(char32_t c) {
+    if (c >= 32 && c <= 126) return static_cast<unsigned char>(c);
+    if (c == 0x00B6) return 20;  // pilcrow
+    if (c == 0x00A7) return 21;  // section sign
+    for (int i = 0; i < 128; ++i)
+        if (kCp437High[i] != 0 && kCp437High[i] == c) return static_cast<unsigned char>(128 + i);
+    return 0;
+}
+
+KeyPress translateKeyDown(int keycode, int scancode, unsigned modifiers) {
+    const bool shift = modifiers & KMOD_SHIFT;
+    const bool ctrl = modifiers & KMOD_CTRL;
+    const bool alt = modifiers & KMOD_LALT;
+    const bool altGr = modifiers & (KMOD_RALT | KMOD_MODE);
+    const bool caps = modifiers & KMOD_CAPS;
+    const bool numLock = modifiers & KMOD_NUM;
+
+    // The host's own keys, which the game never sees.
+    if ((keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER) && (alt || altGr))
+        return {KeyPress::Kind::ToggleFullscreen, {}};
+    if (keycode == SDLK_F11) return {KeyPress::Kind::ToggleFullscreen, {}};
+    if (keycode == SDLK_F12) return {KeyPress::Kind::Screenshot, {}};
+
+    for (const KeypadKey& k : kKeypad)
+        if (scancode == k.key) return numLock != shift ? character(k.digit) : scan(k.scan);
+    switch (scancode) {
+    case SDL_SCANCODE_KP_DIVIDE: return character('/');
+    case SDL_SCANCODE_KP_MULTIPLY: return character('*');
+    case SDL_SCANCODE_KP_MINUS: return character('-');
+    case SDL_SCANCODE_KP_PLUS: return character('+');
+    case SDL_SCANCODE_KP_ENTER: return character(13);
+    default: break;
+    }
+
+    switch (keycode) {
+    case SDLK_RETURN: return character(13);
+    case SDLK_ESCAPE: return character(27);
+    case SDLK_BACKSPACE: return character(8);
+    case SDLK_TAB: return shift ? scan(15) : character(9);
+    case SDLK_SPACE: return character(' ');
+    default: break;
+    }
+    for (const ScanKey& k : kScanKeys)
+        if (keycode == k.key) return scan(k.scan);
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F10) {
+        const int n = keycode - SDLK_F1;
+        return scan((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + n);
+    }
+
+    if (keycode >= SDLK_a && keycode <= SDLK_z) {
+        const int n = keycode - SDLK_a;
+        if (altGr) return {KeyPress::Kind::TextFollows, {}};
+        if (ctrl) return character(1 + n);
+        if (alt) {
+            // Alt goes by the key's place on the keyboard, as the PC's scan codes do.
+            if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+                return scan(kLetterScan[scancode - SDL_SCANCODE_A]);
+            return {};
+        }
+        return character((shift != caps ? 'A' : 'a') + n);
+    }
+    if (keycode >= SDLK_0 && keycode <= SDLK_9) {
+        if (alt) return scan(keycode == SDLK_0 ? 129 : 120 + (keycode - SDLK_1));
+        if (shift || altGr) return {KeyPress::Kind::TextFollows, {}};
+        if (ctrl) return {};
+        return character(keycode);
+    }
+    // Any other key that types a character: the layout says which, as text input.
+    if (!(keycode & SDLK_SCANCODE_MASK) && keycode >= 32 && keycode != SDLK_DELETE && !ctrl)
+        return {KeyPress::Kind::TextFollows, {}};
+    return {};
+}
+
+std::vector<std::string> translateTextInput(const std::string& utf8) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (int k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(length);
+        if (const unsigned char code = cp437Code(c)) keys.emplace_back(1, static_cast<char>(code));
+    }
+    return keys;
+}
+
+}  // namespace bg

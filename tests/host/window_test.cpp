@@ -1,0 +1,372 @@
+#if BACKGAMMON_HAVE_SDL
+
+#include "host/window_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace bg {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- sizes ----
+
+TEST(WindowLayout, DefaultWindowIsTheLargestWholeRowScaleThatFits) {
+    struct Case {
+        Size usable;
+        WindowOptions options;
+        Size expected;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {}, {1333, 1000}},     // 5 rows per picture row, 4:3
+        {{1920, 1050}, {}, {1333, 1000}},     // a panel still leaves room for 5
+        {{1920, 1000}, {}, {1067, 800}},      // not room for 1000 rows and a title bar
+        {{3840, 2160}, {}, {2667, 2000}},     // 10
+        {{1024, 768}, {}, {800, 600}},        // 3
+        {{800, 600}, {}, {533, 400}},         // 2
+        {{300, 200}, {}, {267, 200}},         // never below 1
+        {{1920, 1080}, {0, true}, {1600, 1000}},  // square pixels
+        {{1920, 1080}, {2}, {533, 400}},      // --scale 2
+        {{1920, 1080}, {7}, {1867, 1400}},    // --scale wins even when too large
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.usable.width << "x" << c.usable.height
+                                        << " scale " << c.options.scale);
+        const Size s = windowSize(c.options, c.usable);
+        EXPECT_EQ(s.width, c.expected.width);
+        EXPECT_EQ(s.height, c.expected.height);
+    }
+}
+
+TEST(WindowLayout, PictureIsCentredWithWholeScreenRowsPerPictureRow) {
+    struct Case {
+        Size output;
+        bool square;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{1333, 1000}, false, {0, 0, 1333, 1000}},
+        {{1920, 1080}, false, {293, 40, 1333, 1000}},  // pillarboxed, letterboxed a little
+        {{800, 1000}, false, {0, 200, 800, 600}},      // tall and narrow: the width decides
+        {{1000, 799}, false, {100, 99, 800, 600}},     // 4 rows would need 800
+        {{1920, 1080}, true, {160, 40, 1600, 1000}},
+        {{200, 150}, false, {0, 0, 200, 150}},         // too small for whole rows: fitted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output.width << "x" << c.output.height);
+        const Rect r = pictureRect(c.output, c.square);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
+}
+
+// ---- keys ----
+
+std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+TEST(WindowKeys, KeyPressesBecomeThePcKeyTexts) {
+    using K = KeyPress::Kind;
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        SDL_Scancode place;
+        unsigned mod;
+        K kind;
+        std::string text;
+    };
+    const SDL_Scancode any = SDL_SCANCODE_UNKNOWN;
+    const Case cases[] = {
+        {"q", SDLK_q, SDL_SCANCODE_Q, 0, K::Text, "q"},
+        {"Shift q", SDLK_q, SDL_SCANCODE_Q, KMOD_LSHIFT, K::Text, "Q"},
+        {"Caps q", SDLK_q, SDL_SCANCODE_Q, KMOD_CAPS, K::Text, "Q"},
+        {"Caps Shift y", SDLK_y, SDL_SCANCODE_Y, KMOD_CAPS | KMOD_RSHIFT, K::Text, "y"},
+        {"Num y", SDLK_y, SDL_SCANCODE_Z, KMOD_NUM, K::Text, "y"},  // a German layout
+        {"1", SDLK_1, SDL_SCANCODE_1, 0, K::Text, "1"},
+        {"Shift 1", SDLK_1, SDL_SCANCODE_1, KMOD_SHIFT, K::TextFollows, ""},
+        {"comma", SDLK_COMMA, SDL_SCANCODE_COMMA, 0, K::TextFollows, ""},
+        {"AltGr e", SDLK_e, SDL_SCANCODE_E, KMOD_RALT, K::TextFollows, ""},
+        {"space", SDLK_SPACE, SDL_SCANCODE_SPACE, 0, K::Text, " "},
+        {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, K::Text, "\r"},
+        {"keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0, K::Text, "\r"},
+        {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, K::Text, "\x1b"},
+        {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, K::Text, "\b"},
+        {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, 0, K::Text, "\t"},
+        {"up", SDLK_UP, SDL_SCANCODE_UP, 0, K::Text, scan(72)},
+        {"left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NUM, K::Text, scan(75)},
+        {"right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0, K::Text, scan(77)},
+        {"down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_SHIFT, K::Text, scan(80)},
+        {"Home", SDLK_HOME, SDL_SCANCODE_HOME, 0, K::Text, scan(71)},
+        {"End", SDLK_END, SDL_SCANCODE_END, 0, K::Text, scan(79)},
+        {"Page Up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, 0, K::Text, scan(73)},
+        {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, K::Text, scan(81)},
+        {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, K::Text, scan(82)},
+        {"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, 0, K::Text, scan(83)},
+        {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, K::Text, scan(59)},
+        {"F10", SDLK_F10, SDL_SCANCODE_F10, 0, K::Text, scan(68)},
+        {"Shift F2", SDLK_F2, SDL_SCANCODE_F2, KMOD_SHIFT, K::Text, scan(85)},
+        {"keypad 8, Num Lock off", SDLK_KP_8, SDL_SCANCODE_KP_8, 0, K::Text, scan(72)},
+        {"keypad 4, Num Lock off", SDLK_KP_4, SDL_SCANCODE_KP_4, 0, K::Text, scan(75)},
+        {"keypad 6, Num Lock off", SDLK_KP_6, SDL_SCANCODE_KP_6, 0, K::Text, scan(77)},
+        {"keypad 2, Num Lock off", SDLK_KP_2, SDL_SCANCODE_KP_2, 0, K::Text, scan(80)},
+        {"keypad 3, Num Lock off", SDLK_KP_3, SDL_SCANCODE_KP_3, 0, K::Text, scan(81)},
+        {"keypad 8, Num Lock on", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, K::Text, "8"},
+        {"keypad 2, Num Lock on", SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NUM, K::Text, "2"},
+        {"keypad 8, Num Lock on, Shift", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM | KMOD_SHIFT,
+         K::Text, scan(72)},
+        {"keypad 5, Num Lock off, Shift", SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_SHIFT, K::Text, "5"},
+        {"keypad point, Num Lock on", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM, K::Text,
+         "."},
+        {"keypad minus", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, 0, K::Text, "-"},
+        {"Ctrl c", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, K::Text, "\x03"},
+        {"Alt q", SDLK_q, SDL_SCANCODE_Q, KMOD_LALT, K::Text, scan(16)},
+        {"Alt Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, K::ToggleFullscreen, ""},
+        {"Alt keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT,
+         K::ToggleFullscreen, ""},
+        {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, K::ToggleFullscreen, ""},
+        {"F12", SDLK_F12, SDL_SCANCODE_F12, 0, K::Screenshot, ""},
+        {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, K::None, ""},
+        {"Caps Lock", SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0, K::None, ""},
+        {"Num Lock", SDLK_NUMLOCKCLEAR, any, 0, K::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyPress k = translateKeyDown(c.key, c.place, c.mod);
+        EXPECT_EQ(k.kind, c.kind);
+        EXPECT_EQ(k.text, c.text);
+    }
+}
+
+TEST(WindowKeys, TypedCharactersBecomeCodePage437) {
+    EXPECT_EQ(translateTextInput("!"), std::vector<std::string>{"!"});
+    EXPECT_EQ(translateTextInput("Q"), std::vector<std::string>{"Q"});
+    EXPECT_EQ(translateTextInput("\xC3\xA9"), std::vector<std::string>{"\x82"});  // e acute
+    EXPECT_EQ(translateTextInput("\xC3\x9F"), std::vector<std::string>{"\xE1"});  // sharp s
+    EXPECT_EQ(translateTextInput("a\xC2\xB0"), (std::vector<std::string>{"a", "\xF8"}));
+    EXPECT_TRUE(translateTextInput("\xE2\x82\xAC").empty());  // the euro sign has no code
+}
+
+// ---- the window ----
+
+class WindowHostTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // No display needed. The offscreen driver's GL surfaces keep their first size,
+        // so draw with the software renderer there.
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen")
+            ::setenv("SDL_RENDER_DRIVER", "software", 0);
+    }
+
+    void SetUp() override {
+        WindowOptions options;
+        options.scale = 2;
+        options.mute = true;
+        host = std::make_unique<WindowHost>(options);
+        host->captureFrames(true);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                picture[y * kScreenWidth + x] =
+                    static_cast<std::uint8_t>((x ^ (y * 3) ^ (x * y >> 3)) & 3);
+    }
+
+    static void push(SDL_Keycode key, SDL_Scancode place, Uint16 mod = 0, const char* text = nullptr) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = place;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        if (text) {
+            SDL_Event t{};
+            t.type = SDL_TEXTINPUT;
+            std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+            SDL_PushEvent(&t);
+        }
+    }
+
+    std::vector<std::string> drainKeys() {
+        std::vector<std::string> keys;
+        while (auto k = host->nextKey()) keys.push_back(*k);
+        return keys;
+    }
+
+    // Every screen row of the frame against the picture: whole rows per picture row,
+    // each picture column at its place, black around the picture.
+    static void expectFrameShows(const WindowHost::Frame& f, const Picture& p) {
+        ASSERT_EQ(f.pixels.size(), static_cast<std::size_t>(f.size.width) * f.size.height);
+        const Rect r = f.picture;
+        ASSERT_EQ(r.height % kScreenHeight, 0);
+        const int rows = r.height / kScreenHeight;
+        int wrong = 0;
+        for (int sy = 0; sy < f.size.height; ++sy) {
+            const std::uint32_t* line = &f.pixels[static_cast<std::size_t>(sy) * f.size.width];
+            const bool inside = sy >= r.y && sy < r.y + r.height;
+            if (!inside) {
+                for (int sx = 0; sx < f.size.width; sx += 7) wrong += (line[sx] & 0xFFFFFF) != 0;
+                continue;
+            }
+            const int y = (sy - r.y) / rows;
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const int sx = r.x + static_cast<int>((x + 0.5) * r.width / kScreenWidth);
+                const Rgb c = kPalette[p[y * kScreenWidth + x]];
+                const std::uint32_t want = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+                wrong += (line[sx] & 0xFFFFFF) != want;
+            }
+            if (r.x > 0) wrong += (line[r.x - 1] & 0xFFFFFF) != 0;
+        }
+        EXPECT_EQ(wrong, 0) << "frame " << f.size.width << "x" << f.size.height << ", picture at "
+                            << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+
+    std::unique_ptr<WindowHost> host;
+    Picture picture{};
+};
+
+TEST_F(WindowHostTest, PresentedFrameIsThePictureInWholeRows) {
+    host->show(picture);
+    host->idle();
+    const WindowHost::Frame& f = host->lastFrame();
+    EXPECT_EQ(f.size.width, 533);
+    EXPECT_EQ(f.size.height, 400);
+    expectFrameShows(f, picture);
+}
+
+TEST_F(WindowHostTest, ResizedWindowLetterboxesThePicture) {
+    host->resize({1000, 700});
+    host->show(picture);
+    host->idle();
+    host->idle();
+    const WindowHost::Frame& f = host->lastFrame();
+    EXPECT_EQ(f.size.width, 1000);
+    EXPECT_EQ(f.size.height, 700);
+    EXPECT_EQ(f.picture.height, 600);
+    EXPECT_EQ(f.picture.width, 800);
+    expectFrameShows(f, picture);
+}
+
+TEST_F(WindowHostTest, LatestPictureReachesTheScreenWithinARefreshAndNoFaster) {
+    host->show(picture);
+    host->idle();
+    const long long before = host->presents();
+    // A burst of drawing with a show after each step: at most one present per refresh.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i) {
+        picture[static_cast<std::size_t>(i) * 31 % picture.size()] ^= 1;
+        host->show(picture);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(host->presents() - before, elapsed * 60 * 1.5 + 2);
+    // The last one, held back, goes out during the wait that follows.
+    const auto waitStart = std::chrono::steady_clock::now();
+    host->idle();
+    EXPECT_LT(std::chrono::steady_clock::now() - waitStart, 100ms);
+    expectFrameShows(host->lastFrame(), picture);
+    // Nothing changed: waiting presents nothing more.
+    const long long settled = host->presents();
+    for (int i = 0; i < 5; ++i) host->idle();
+    EXPECT_EQ(host->presents(), settled);
+}
+
+TEST_F(WindowHostTest, WaitingUsesNextToNoProcessorTime) {
+    host->show(picture);
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) host->idle();
+    host->waitUntil(host->now() + 150ms);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    EXPECT_GT(wall, 20 * 0.010 + 0.150);  // the idles really waited about a frame each
+    EXPECT_LT(cpu, wall * 0.25);
+}
+
+TEST_F(WindowHostTest, WaitUntilReturnsAtTheDeadlineAndKeepsTheKeys) {
+    const Nanos deadline = host->now() + 30ms;
+    push(SDLK_SPACE, SDL_SCANCODE_SPACE, 0, " ");
+    host->waitUntil(deadline);
+    EXPECT_GE(host->now(), deadline);
+    EXPECT_LT(host->now(), deadline + 50ms);
+    EXPECT_EQ(drainKeys(), std::vector<std::string>{" "});
+}
+
+TEST_F(WindowHostTest, KeysComeOnceEachWhetherTheyCameAsPressOrText) {
+    push(SDLK_q, SDL_SCANCODE_Q, KMOD_LSHIFT, "Q");
+    push(SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT, "!");
+    push(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, "8");
+    push(SDLK_KP_8, SDL_SCANCODE_KP_8, 0);
+    push(SDLK_F11, SDL_SCANCODE_F11);  // swallowed: the host's own key
+    push(SDLK_RETURN, SDL_SCANCODE_RETURN, 0, nullptr);
+    EXPECT_EQ(drainKeys(), (std::vector<std::string>{"Q", "!", "8", scan(72), "\r"}));
+    EXPECT_TRUE(host->fullscreen());
+    push(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    EXPECT_TRUE(drainKeys().empty());
+    EXPECT_FALSE(host->fullscreen());
+}
+
+TEST_F(WindowHostTest, FullTypeAheadDropsTheNewestKeys) {
+    for (int i = 0; i < 30; ++i) push(SDLK_a + i % 26, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i % 26));
+    const auto keys = drainKeys();
+    ASSERT_EQ(keys.size(), kTypeAhead);
+    EXPECT_EQ(keys.front(), "a");
+    EXPECT_EQ(keys.back(), std::string(1, static_cast<char>('a' + kTypeAhead - 1)));
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramCleanly) {
+    for (Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}}) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+        try {
+            host->idle();
+            ADD_FAILURE() << "no exit for event " << type;
+        } catch (const ProgramExit& exit) {
+            EXPECT_EQ(exit.status, 0);
+        }
+    }
+}
+
+TEST_F(WindowHostTest, F12SavesThePictureAsPngInTheCurrentFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / "backgammon_screenshot";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    host->show(picture);
+    push(SDLK_F12, SDL_SCANCODE_F12);
+    push(SDLK_F12, SDL_SCANCODE_F12);
+    const auto keys = drainKeys();
+    fs::current_path(previous);
+    EXPECT_TRUE(keys.empty());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 2u);  // the second in the same second gets a name of its own
+    for (const fs::path& file : files) {
+        EXPECT_EQ(file.filename().string().rfind("backgammon-", 0), 0u) << file;
+        EXPECT_EQ(file.extension(), ".png");
+        std::ifstream in(file, std::ios::binary);
+        char magic[8]{};
+        in.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace bg
+
+#endif
