@@ -1,0 +1,405 @@
+#include "host/terminal_host.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+
+#include "host/headless_run.h"
+#if BACKGAMMON_HAVE_SDL
+#include "host/audio_output.h"
+#endif
+
+// Last: the terminal description defines many short macros.
+#include <curses.h>
+#include <term.h>
+#undef lines
+#undef columns
+
+namespace bg {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// What the signal handlers need to give the terminal back: plain memory, written before
+// the handlers are installed and only read by them.
+struct Restore {
+    bool active = false;          // the game has the terminal
+    termios original{};           // as the terminal was before the game
+    termios game{};               // as curses set it up for the game
+    char leave[512]{};            // attributes off, palette back; then cursor on, main screen
+    std::size_t leaveLength = 0;
+    std::size_t leaveOwn = 0;     // the part curses does not do itself
+    char enter[512]{};            // the game's screen again, after a stop
+    std::size_t enterLength = 0;
+    std::size_t enterCurses = 0;  // the part that curses does itself when it takes over
+};
+Restore g_restore;
+volatile sig_atomic_t g_exitSignal = 0;  // a request to end, taken up at the next wait
+volatile sig_atomic_t g_repaint = 0;     // the terminal was handed back and forth
+struct sigaction g_previous[NSIG];
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void writeAll(const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: writes and tcsetattr only.
+void leaveTerminal() {
+    if (!g_restore.active) return;
+    writeAll(g_restore.leave, g_restore.leaveLength);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.original);
+}
+
+void install(int signal, void (*handler)(int), bool keepPrevious) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait in poll wakes up
+    ::sigaction(signal, &action, keepPrevious ? &g_previous[signal] : nullptr);
+}
+
+void onCrash(int signal) {
+    leaveTerminal();
+    g_restore.active = false;
+    // Hand on to whoever handled it before (a sanitizer's report), else the default.
+    ::sigaction(signal, &g_previous[signal], nullptr);
+    ::raise(signal);
+}
+
+void onEnd(int signal) {
+    if (g_exitSignal != 0) {
+        // Asked twice: the game did not get to its next wait, so end here.
+        leaveTerminal();
+        ::_exit(128 + signal);
+    }
+    g_exitSignal = signal;
+    // The game ends at its next wait; if it is busy for longer than this, the alarm ends
+    // it anyway.
+    ::alarm(3);
+}
+
+void onAlarm(int) {
+    if (g_exitSignal == 0) return;
+    leaveTerminal();
+    ::_exit(128 + g_exitSignal);
+}
+
+void onStop(int) {
+    const int saved = errno;
+    leaveTerminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    // Continued: take the terminal again and draw everything anew.
+    install(SIGTSTP, onStop, false);
+    if (g_restore.active) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.game);
+        writeAll(g_restore.enter, g_restore.enterLength);
+    }
+    g_repaint = 1;
+    errno = saved;
+}
+
+void onContinue(int) { g_repaint = 1; }
+
+// A terminal capability, or nothing when the terminal has none.
+const char* capability(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// A colour level 0..255 on the 0..1000 scale of initc, rounded up so that the usual
+// conversion back (times 255, divided by 1000, rounded down) gives the level again.
+int permille(int level) { return (level * 1000 + 254) / 255; }
+
+void append(char* buffer, std::size_t& length, std::size_t size, const char* text) {
+    if (!text) return;
+    const std::size_t n = std::strlen(text);
+    if (length + n >= size) return;
+    std::memcpy(buffer + length, text, n);
+    length += n;
+}
+
+class TerminalHost final : public Host {
+public:
+    explicit TerminalHost(const TerminalOptions& options);
+    ~TerminalHost() override;
+
+    void show(const Picture& picture) override;
+    std::optional<std::string> nextKey() override;
+    Nanos now() override { return Nanos{SteadyClock::now() - origin_}; }
+    void waitUntil(Nanos deadline) override;
+    void idle() override;
+    void play(const Tone& next) override;
+    LocalTime localTime() override { return realLocalTime(); }
+    void setGraphicsScreen(bool on) override;
+
+private:
+    void enter();
+    void leave();
+    void pump();
+    void readSize();
+    bool stale() const { return latest_ && (repaint_ || !everShown_ || *latest_ != shown_); }
+    void present();
+    void presentIfDue() {
+        if (active_ && now() >= lastPresent_ + kRefresh && stale()) present();
+    }
+    void waitInput(Nanos until);
+
+    static constexpr Nanos kRefresh{16'666'667};
+
+    SteadyClock::time_point origin_ = SteadyClock::now();
+    SCREEN* screen_ = nullptr;
+    bool active_ = false;
+    ColourMode mode_ = ColourMode::Basic;
+    bool paletteSet_ = false;
+    TerminalPainter painter_{ColourMode::Basic};
+    std::deque<std::string> keys_;
+    const Picture* latest_ = nullptr;
+    Picture shown_{};
+    bool everShown_ = false;
+    bool repaint_ = true;
+    Nanos lastPresent_{-1'000'000'000};
+    std::string out_;
+#if BACKGAMMON_HAVE_SDL
+    std::unique_ptr<ToneOutput> audio_;
+#endif
+};
+
+// Keys typed ahead wait here; when it is full, further keys are dropped.
+constexpr std::size_t kTypeAhead = 16;
+
+TerminalHost::TerminalHost(const TerminalOptions& options) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+        throw std::runtime_error("standard input and output are not a terminal");
+    // Wide characters for the keys; numbers keep the C locale's format.
+    std::setlocale(LC_CTYPE, "");
+    ::tcgetattr(STDIN_FILENO, &g_restore.original);
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (!screen_) throw std::runtime_error("curses cannot drive this terminal");
+    set_term(screen_);
+
+    int rgb = tigetflag(const_cast<char*>("RGB"));
+    mode_ = chooseColourMode(rgb > 0, tigetnum(const_cast<char*>("colors")), std::getenv("COLORTERM"));
+    painter_ = TerminalPainter(mode_);
+
+    // The sequences that leave and enter the game's screen, ready for the handlers.
+    const char* initc = capability("initc");
+    const char* resetColours = capability("oc");
+    paletteSet_ = mode_ == ColourMode::Palette256 && tigetflag(const_cast<char*>("ccc")) > 0 &&
+                  initc && resetColours;
+    Restore& r = g_restore;
+    r.leaveLength = r.enterLength = 0;
+    append(r.leave, r.leaveLength, sizeof r.leave, "\x1b[0m");
+    if (paletteSet_) append(r.leave, r.leaveLength, sizeof r.leave, resetColours);
+    r.leaveOwn = r.leaveLength;
+    append(r.leave, r.leaveLength, sizeof r.leave, capability("cnorm") ? capability("cnorm") : "\x1b[?25h");
+    append(r.leave, r.leaveLength, sizeof r.leave, capability("rmkx"));
+    append(r.leave, r.leaveLength, sizeof r.leave, capability("rmcup"));
+    append(r.enter, r.enterLength, sizeof r.enter, capability("smcup"));
+    append(r.enter, r.enterLength, sizeof r.enter, capability("smkx"));
+    r.enterCurses = r.enterLength;
+    append(r.enter, r.enterLength, sizeof r.enter, capability("civis"));
+    if (paletteSet_) {
+        // The four palette entries nearest the game's colours, made exact; the terminal
+        // gets its own palette back on the way out.
+        for (int i = 0; i < 4; ++i) {
+            const Rgb c = kPalette[i];
+            append(r.enter, r.enterLength, sizeof r.enter,
+                   tiparm(initc, kPaletteEntries[i], permille(c.r), permille(c.g), permille(c.b)));
+        }
+    }
+    append(r.enter, r.enterLength, sizeof r.enter, "\x1b[0m\x1b[H\x1b[2J");
+
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(25);
+    // The cursor keys in both of the forms terminals send, whatever the description says.
+    for (const auto& [sequence, key] : {std::pair{"\x1b[A", KEY_UP}, {"\x1b[B", KEY_DOWN},
+                                        {"\x1b[C", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},
+                                        {"\x1bOA", KEY_UP}, {"\x1bOB", KEY_DOWN},
+                                        {"\x1bOC", KEY_RIGHT}, {"\x1bOD", KEY_LEFT},
+                                        {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},
+                                        {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END}})
+        define_key(sequence, key);
+    curs_set(0);
+    refresh();
+    ::tcgetattr(STDIN_FILENO, &g_restore.game);
+    enter();
+
+    g_exitSignal = 0;
+    for (int s : kEndSignals) install(s, onEnd, true);
+    for (int s : kCrashSignals) install(s, onCrash, true);
+    install(SIGALRM, onAlarm, true);
+    install(SIGTSTP, onStop, true);
+    install(SIGCONT, onContinue, true);
+
+#if BACKGAMMON_HAVE_SDL
+    if (!options.mute) audio_ = ToneOutput::open([this] { return now(); });
+#else
+    static_cast<void>(options);
+#endif
+}
+
+TerminalHost::~TerminalHost() {
+#if BACKGAMMON_HAVE_SDL
+    audio_.reset();
+#endif
+    leave();
+    for (int s : kEndSignals) ::sigaction(s, &g_previous[s], nullptr);
+    for (int s : kCrashSignals) ::sigaction(s, &g_previous[s], nullptr);
+    for (int s : {SIGALRM, SIGTSTP, SIGCONT}) ::sigaction(s, &g_previous[s], nullptr);
+    ::alarm(0);
+    endwin();
+    delscreen(screen_);
+}
+
+void TerminalHost::enter() {
+    if (active_) return;
+    reset_prog_mode();
+    refresh();
+    writeAll(g_restore.enter + g_restore.enterCurses, g_restore.enterLength - g_restore.enterCurses);
+    g_restore.active = true;
+    active_ = true;
+    readSize();
+    repaint_ = true;
+}
+
+void TerminalHost::leave() {
+    if (!active_) return;
+    // Our attributes and palette first, then curses puts back the modes and main screen.
+    writeAll(g_restore.leave, g_restore.leaveOwn);
+    g_restore.active = false;
+    active_ = false;
+    endwin();
+}
+
+void TerminalHost::setGraphicsScreen(bool on) {
+    if (on)
+        enter();
+    else
+        leave();
+}
+
+void TerminalHost::readSize() {
+    int rows = 0, columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    painter_.resize(columns, rows);
+}
+
+void TerminalHost::present() {
+    out_.clear();
+    if (repaint_) painter_.invalidate();
+    painter_.paint(*latest_, out_);
+    writeAll(out_.data(), out_.size());
+    shown_ = *latest_;
+    everShown_ = true;
+    repaint_ = false;
+    lastPresent_ = now();
+}
+
+void TerminalHost::pump() {
+    if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
+    if (g_repaint) {
+        g_repaint = 0;
+        readSize();
+        repaint_ = true;
+    }
+    if (!active_) return;
+    wint_t key = 0;
+    for (int status; (status = get_wch(&key)) != ERR;) {
+        if (status == KEY_CODE_YES && key == KEY_RESIZE) {
+            // curses has learnt the new size and blanks its screen at the next refresh;
+            // let that happen now, then draw the picture or the message anew.
+            refresh();
+            readSize();
+            repaint_ = true;
+            continue;
+        }
+        if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key)))
+            if (keys_.size() < kTypeAhead) keys_.push_back(std::move(*text));
+    }
+    // A resize or a return from a stop shows at once, without waiting for the game.
+    if (repaint_ && latest_) present();
+}
+
+void TerminalHost::waitInput(Nanos until) {
+    const Nanos left = until - now();
+    if (left <= Nanos{0}) return;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
+                static_cast<long>(left.count() % 1'000'000'000)};
+    ::ppoll(&fd, 1, &ts, nullptr);  // a signal (resize, end) wakes it too
+}
+
+void TerminalHost::show(const Picture& picture) {
+    latest_ = &picture;
+    presentIfDue();
+}
+
+std::optional<std::string> TerminalHost::nextKey() {
+    pump();
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void TerminalHost::waitUntil(Nanos deadline) {
+    for (;;) {
+        pump();
+        presentIfDue();
+        if (now() >= deadline) return;
+        Nanos until = deadline;
+        if (active_ && stale()) until = std::min(until, lastPresent_ + kRefresh);
+        waitInput(until);
+    }
+}
+
+void TerminalHost::idle() {
+    pump();
+    presentIfDue();
+    if (!keys_.empty()) return;
+    Nanos until = now() + kRefresh;
+    if (active_ && stale()) until = std::min(until, std::max(now(), lastPresent_ + kRefresh));
+    waitInput(until);
+    pump();
+    presentIfDue();
+}
+
+void TerminalHost::play(const Tone& next) {
+#if BACKGAMMON_HAVE_SDL
+    if (audio_) audio_->play(next);
+#else
+    static_cast<void>(next);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeTerminalHost(const TerminalOptions& options) {
+    return std::make_unique<TerminalHost>(options);
+}
+
+}  // namespace bg

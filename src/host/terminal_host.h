@@ -1,0 +1,78 @@
+#pragma once
+// The terminal host: the picture drawn with upper-half blocks, two pixels to a cell,
+// keys read through curses, tones through SDL's audio when it is built in. The terminal
+// is given back as it was on every way out: quit, Ctrl+C, SIGTERM, SIGHUP, a crash.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/host.h"
+
+namespace bg {
+
+struct TerminalOptions {
+    bool mute = false;
+};
+
+// Takes over the terminal on standard input and output. Throws std::runtime_error with a
+// one-line reason when they are not a terminal or curses cannot drive it. The host
+// handles SIGINT, SIGTERM, SIGHUP and SIGQUIT by ending the game at its next wait with
+// ProgramExit{128 + signal}, restores the terminal itself on crash signals and on
+// SIGTSTP, and gives the terminal back in setGraphicsScreen(false) and when destroyed.
+std::unique_ptr<Host> makeTerminalHost(const TerminalOptions& options);
+
+// ---- the pieces, for the terminal host's tests ----
+
+// The cells the picture needs: 320 across, 100 down.
+inline constexpr int kTerminalColumns = kScreenWidth;
+inline constexpr int kTerminalRows = kScreenHeight / 2;
+
+// How colours are sent: 24-bit, the 256-colour palette (four entries, made exact where
+// the terminal lets them be set), or the nearest of the 16 basic colours.
+enum class ColourMode { Direct, Palette256, Basic };
+
+// From the terminal's description and the environment.
+ColourMode chooseColourMode(bool rgbFlag, int colours, const char* colorterm);
+
+// The 256-colour palette entries for the four colours.
+inline constexpr int kPaletteEntries[4] = {16, 37, 127, 248};
+
+// Turns pictures into the output that shows them, sending only the cells that changed.
+class TerminalPainter {
+public:
+    explicit TerminalPainter(ColourMode mode) : mode_(mode) {}
+
+    // The terminal's size in cells; a change draws everything again.
+    void resize(int columns, int rows);
+    // The terminal was cleared or disturbed: draw everything again.
+    void invalidate() {
+        valid_ = false;
+        messageShown_ = false;
+    }
+    bool fits() const { return columns_ >= kTerminalColumns && rows_ >= kTerminalRows; }
+    // Appends what brings the terminal to the picture, or to the message that it is too
+    // small.
+    void paint(const Picture& picture, std::string& out);
+
+private:
+    void colours(int foreground, int background, std::string& out);
+
+    ColourMode mode_;
+    int columns_ = 0, rows_ = 0;
+    bool valid_ = false;
+    bool messageShown_ = false;
+    std::vector<std::uint8_t> cells_ =
+        std::vector<std::uint8_t>(kTerminalColumns * kTerminalRows);  // top << 2 | bottom
+    int foreground_ = -1, background_ = -1;
+};
+
+// The lines saying how large the terminal must be and how large it is.
+std::vector<std::string> tooSmallMessage(int columns, int rows);
+
+// A key as curses reads it (get_wch's result and character), as a key text.
+std::optional<std::string> terminalKeyText(int status, std::uint32_t key);
+
+}  // namespace bg

@@ -1,0 +1,131 @@
+// The picture as terminal output: each cell an upper-half block, its foreground the top
+// pixel and its background the bottom one.
+
+#include <cstring>
+
+#include "host/terminal_host.h"
+
+namespace bg {
+
+namespace {
+
+// The nearest basic colours: black, cyan, magenta and white, which is light grey.
+constexpr int kBasic[4] = {0, 6, 5, 7};
+
+void number(int n, std::string& out) { out += std::to_string(n); }
+
+void moveTo(int row, int column, std::string& out) {
+    out += "\x1b[";
+    number(row + 1, out);
+    out += ';';
+    number(column + 1, out);
+    out += 'H';
+}
+
+}  // namespace
+
+ColourMode chooseColourMode(bool rgbFlag, int colours, const char* colorterm) {
+    if (rgbFlag) return ColourMode::Direct;
+    if (colorterm && (std::strstr(colorterm, "truecolor") || std::strstr(colorterm, "24bit")))
+        return ColourMode::Direct;
+    if (colours >= 256) return ColourMode::Palette256;
+    return ColourMode::Basic;
+}
+
+std::vector<std::string> tooSmallMessage(int columns, int rows) {
+    return {"Backgammon needs a terminal of " + std::to_string(kTerminalColumns) + " \xc3\x97 " +
+                std::to_string(kTerminalRows) + " characters.",
+            "This one is " + std::to_string(columns) + " \xc3\x97 " + std::to_string(rows) + ".",
+            "A smaller font usually makes room;",
+            "the game goes on as soon as it fits."};
+}
+
+void TerminalPainter::resize(int columns, int rows) {
+    if (columns != columns_ || rows != rows_) {
+        valid_ = false;
+        messageShown_ = false;
+    }
+    columns_ = columns;
+    rows_ = rows;
+}
+
+void TerminalPainter::colours(int foreground, int background, std::string& out) {
+    const bool fg = foreground >= 0 && foreground != foreground_;
+    const bool bg = background != background_;
+    if (!fg && !bg) return;
+    out += "\x1b[";
+    auto one = [&](bool isForeground, int index) {
+        switch (mode_) {
+        case ColourMode::Direct: {
+            const Rgb c = kPalette[index];
+            out += isForeground ? "38;2;" : "48;2;";
+            number(c.r, out);
+            out += ';';
+            number(c.g, out);
+            out += ';';
+            number(c.b, out);
+            break;
+        }
+        case ColourMode::Palette256:
+            out += isForeground ? "38;5;" : "48;5;";
+            number(kPaletteEntries[index], out);
+            break;
+        case ColourMode::Basic: number((isForeground ? 30 : 40) + kBasic[index], out); break;
+        }
+    };
+    if (fg) {
+        one(true, foreground);
+        foreground_ = foreground;
+    }
+    if (bg) {
+        if (fg) out += ';';
+        one(false, background);
+        background_ = background;
+    }
+    out += 'm';
+}
+
+void TerminalPainter::paint(const Picture& picture, std::string& out) {
+    // Whatever came before may have changed the colours.
+    foreground_ = background_ = -1;
+    if (!fits()) {
+        if (messageShown_) return;
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        const auto lines = tooSmallMessage(columns_, rows_);
+        for (int i = 0; i < static_cast<int>(lines.size()) && i < rows_; ++i) {
+            moveTo(i, 0, out);
+            out += lines[i].substr(0, static_cast<std::size_t>(std::max(columns_, 0)));
+        }
+        messageShown_ = true;
+        valid_ = false;
+        return;
+    }
+    if (!valid_) out += "\x1b[0m\x1b[H\x1b[2J";
+    messageShown_ = false;
+    const int top = (rows_ - kTerminalRows) / 2, left = (columns_ - kTerminalColumns) / 2;
+    int cursorRow = -1, cursorColumn = -1;
+    for (int cy = 0; cy < kTerminalRows; ++cy) {
+        for (int cx = 0; cx < kTerminalColumns; ++cx) {
+            const int upper = picture[(2 * cy) * kScreenWidth + cx] & 3;
+            const int lower = picture[(2 * cy + 1) * kScreenWidth + cx] & 3;
+            const auto cell = static_cast<std::uint8_t>(upper << 2 | lower);
+            std::uint8_t& known = cells_[static_cast<std::size_t>(cy) * kTerminalColumns + cx];
+            if (valid_ && known == cell) continue;
+            known = cell;
+            if (cy != cursorRow || cx != cursorColumn) moveTo(top + cy, left + cx, out);
+            if (upper == lower) {
+                colours(-1, lower, out);
+                out += ' ';
+            } else {
+                colours(upper, lower, out);
+                out += "\xe2\x96\x80";  // upper half block
+            }
+            cursorRow = cy;
+            cursorColumn = cx + 1;
+        }
+    }
+    if (!out.empty()) out += "\x1b[0m";
+    valid_ = true;
+}
+
+}  // namespace bg

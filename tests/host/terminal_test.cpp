@@ -1,0 +1,627 @@
+#if BACKGAMMON_HAVE_TERMINAL
+
+#include "host/terminal_host.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bg {
+namespace {
+
+using namespace std::chrono_literals;
+
+Picture testPicture(int seed = 0) {
+    Picture p{};
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            p[y * kScreenWidth + x] =
+                static_cast<std::uint8_t>(((x / 7) ^ (y / 3) ^ (x * y / 97) ^ seed) & 3);
+    return p;
+}
+
+// The test picture with a box in the middle in colour n.
+Picture changedPicture(int n) {
+    Picture p = testPicture();
+    for (int y = 80; y < 120; ++y)
+        for (int x = 140; x < 180; ++x) p[y * kScreenWidth + x] = static_cast<std::uint8_t>(n & 3);
+    return p;
+}
+
+// ---- a small terminal, enough to read back what the host writes ----
+
+class TerminalModel {
+public:
+    TerminalModel(int columns, int rows) { resize(columns, rows); }
+
+    void resize(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+        cells_.assign(static_cast<std::size_t>(columns) * rows, Cell{});
+        row_ = column_ = 0;
+    }
+
+    // Takes output as it comes; a sequence cut off at the end waits for the rest.
+    void feed(std::string_view bytes) {
+        pending_.append(bytes);
+        std::size_t i = 0;
+        while (i < pending_.size()) {
+            const std::size_t used = step(std::string_view(pending_).substr(i));
+            if (used == 0) break;
+            i += used;
+        }
+        pending_.erase(0, i);
+    }
+
+    // The picture in the middle of the screen, -1 for a pixel that is none of the colours.
+    std::vector<int> picture() const {
+        std::vector<int> p(kScreenWidth * kScreenHeight, -1);
+        const int top = (rows_ - kTerminalRows) / 2, left = (columns_ - kTerminalColumns) / 2;
+        for (int cy = 0; cy < kTerminalRows; ++cy)
+            for (int cx = 0; cx < kTerminalColumns; ++cx) {
+                const Cell& c = at(top + cy, left + cx);
+                int upper = -1, lower = index(c.background);
+                if (c.ch == U'\u2580') upper = index(c.foreground);
+                if (c.ch == U' ') upper = lower;
+                p[(2 * cy) * kScreenWidth + cx] = upper;
+                p[(2 * cy + 1) * kScreenWidth + cx] = lower;
+            }
+        return p;
+    }
+
+    std::string text(int row) const {
+        std::string s;
+        for (int x = 0; x < columns_; ++x) {
+            const char32_t ch = at(row, x).ch;
+            if (ch < 128) s.push_back(static_cast<char>(ch));
+            else if (ch == U'\u00d7') s += "\xc3\x97";
+            else s.push_back('?');
+        }
+        return s;
+    }
+    bool screenContains(const std::string& what) const {
+        for (int r = 0; r < rows_; ++r)
+            if (text(r).find(what) != std::string::npos) return true;
+        return false;
+    }
+
+    bool alternateScreen = false;
+    bool cursorHidden = false;
+    int foreground = -1, background = -1;  // as the last SGR left them, -1 the default
+    bool paletteChanged = false;
+
+private:
+    struct Cell {
+        char32_t ch = U' ';
+        int foreground = -1, background = -1;  // 0xRRGGBB, -1 the default
+    };
+
+    static int index(int rgb) {
+        for (int i = 0; i < 4; ++i) {
+            const Rgb c = kPalette[i];
+            if (rgb == (c.r << 16 | c.g << 8 | c.b)) return i;
+        }
+        return -1;
+    }
+
+    Cell& at(int r, int c) { return cells_[static_cast<std::size_t>(r) * columns_ + c]; }
+    const Cell& at(int r, int c) const {
+        return cells_[static_cast<std::size_t>(r) * columns_ + c];
+    }
+
+    int paletteColour(int n) const {
+        if (n < static_cast<int>(palette_.size()) && palette_[n] >= 0) return palette_[n];
+        // The basic colours as a PC shows them; the 6 x 6 x 6 cube and the greys as xterm.
+        static constexpr int kBasic[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA,
+                                           0xAA00AA, 0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555,
+                                           0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF,
+                                           0xFFFFFF};
+        if (n < 16) return kBasic[n];
+        if (n < 232) {
+            static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
+            const int k = n - 16;
+            return kLevel[k / 36] << 16 | kLevel[k / 6 % 6] << 8 | kLevel[k % 6];
+        }
+        const int g = 8 + 10 * (n - 232);
+        return g << 16 | g << 8 | g;
+    }
+
+    void put(char32_t ch) {
+        if (column_ >= columns_) {
+            column_ = 0;
+            if (row_ < rows_ - 1) ++row_;
+        }
+        at(row_, column_) = Cell{ch, foreground, background};
+        ++column_;
+    }
+
+    void sgr(const std::vector<int>& p) {
+        if (p.empty()) foreground = background = -1;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const int v = p[i];
+            if (v == 0) foreground = background = -1;
+            else if (v >= 30 && v <= 37) foreground = paletteColour(v - 30);
+            else if (v >= 40 && v <= 47) background = paletteColour(v - 40);
+            else if (v == 39) foreground = -1;
+            else if (v == 49) background = -1;
+            else if ((v == 38 || v == 48) && i + 1 < p.size()) {
+                int& target = v == 38 ? foreground : background;
+                if (p[i + 1] == 5 && i + 2 < p.size()) {
+                    target = paletteColour(p[i + 2]);
+                    i += 2;
+                } else if (p[i + 1] == 2 && i + 4 < p.size()) {
+                    target = p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+                    i += 4;
+                }
+            }
+        }
+    }
+
+    void osc(std::string_view body) {
+        if (body.substr(0, 2) == "4;") {
+            // 4;N;rgb:RR/GG/BB (two or four hex digits each)
+            const std::size_t semi = body.find(';', 2);
+            const int n = std::atoi(std::string(body.substr(2, semi - 2)).c_str());
+            const std::string spec(body.substr(semi + 1));
+            unsigned r = 0, g = 0, b = 0;
+            if (spec.rfind("rgb:", 0) == 0) {
+                const std::size_t s1 = spec.find('/', 4), s2 = spec.find('/', s1 + 1);
+                auto part = [&](std::size_t from, std::size_t to) {
+                    const std::string h = spec.substr(from, to - from);
+                    const unsigned v = static_cast<unsigned>(std::strtoul(h.c_str(), nullptr, 16));
+                    return h.size() == 4 ? v >> 8 : v;
+                };
+                r = part(4, s1);
+                g = part(s1 + 1, s2);
+                b = part(s2 + 1, spec.size());
+            }
+            if (n >= 0 && n < 256) {
+                palette_[n] = static_cast<int>(r << 16 | g << 8 | b);
+                paletteChanged = true;
+            }
+        } else if (body.substr(0, 3) == "104") {
+            palette_.fill(-1);
+            paletteChanged = false;
+        }
+    }
+
+    void clear(int fromRow, int fromColumn, int toRow, int toColumn) {
+        for (int r = fromRow; r <= toRow; ++r)
+            for (int c = (r == fromRow ? fromColumn : 0); c <= (r == toRow ? toColumn : columns_ - 1); ++c)
+                at(r, c) = Cell{U' ', -1, background};
+    }
+
+    // One character or sequence; the bytes it took, 0 when it is not complete yet.
+    std::size_t step(std::string_view s) {
+        const auto b = static_cast<unsigned char>(s[0]);
+        if (b == 0x1b) {
+            if (s.size() < 2) return 0;
+            if (s[1] == '[') {
+                std::size_t i = 2;
+                bool isPrivate = false;
+                if (i < s.size() && (s[i] == '?' || s[i] == '>' || s[i] == '=')) {
+                    isPrivate = true;
+                    ++i;
+                }
+                std::vector<int> p;
+                std::string number;
+                for (; i < s.size(); ++i) {
+                    const char c = s[i];
+                    if (c >= '0' && c <= '9') number.push_back(c);
+                    else if (c == ';' || c == ':') {
+                        p.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
+                        number.clear();
+                    } else break;
+                }
+                if (i >= s.size()) return 0;
+                if (!number.empty()) p.push_back(std::atoi(number.c_str()));
+                csi(s[i], p, isPrivate);
+                return i + 1;
+            }
+            if (s[1] == ']') {
+                for (std::size_t i = 2; i < s.size(); ++i) {
+                    if (s[i] == '\x07') {
+                        osc(s.substr(2, i - 2));
+                        return i + 1;
+                    }
+                    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '\\') {
+                        osc(s.substr(2, i - 2));
+                        return i + 2;
+                    }
+                }
+                return 0;
+            }
+            if (s[1] == '(' || s[1] == ')') return s.size() < 3 ? 0 : 3;
+            return 2;
+        }
+        if (b < 0x20) {
+            if (b == '\r') column_ = 0;
+            else if (b == '\n') row_ = std::min(row_ + 1, rows_ - 1);
+            else if (b == '\b') column_ = std::max(column_ - 1, 0);
+            return 1;
+        }
+        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (s.size() < length) return 0;
+        char32_t ch = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) ch = (ch << 6) | (s[k] & 0x3F);
+        put(ch);
+        return length;
+    }
+
+    void csi(char final, const std::vector<int>& p, bool isPrivate) {
+        auto arg = [&](std::size_t i, int otherwise) {
+            return i < p.size() && p[i] > 0 ? p[i] : otherwise;
+        };
+        if (isPrivate) {
+            for (int v : p) {
+                if (v == 1049 || v == 47 || v == 1047) {
+                    if (final == 'h') alternateScreen = true;
+                    if (final == 'l') alternateScreen = false;
+                }
+                if (v == 25) cursorHidden = final == 'l';
+            }
+            return;
+        }
+        switch (final) {
+        case 'H':
+        case 'f':
+            row_ = std::min(arg(0, 1), rows_) - 1;
+            column_ = std::min(arg(1, 1), columns_) - 1;
+            break;
+        case 'A': row_ = std::max(0, row_ - arg(0, 1)); break;
+        case 'B': row_ = std::min(rows_ - 1, row_ + arg(0, 1)); break;
+        case 'C': column_ = std::min(columns_ - 1, column_ + arg(0, 1)); break;
+        case 'D': column_ = std::max(0, column_ - arg(0, 1)); break;
+        case 'G': column_ = std::min(arg(0, 1), columns_) - 1; break;
+        case 'd': row_ = std::min(arg(0, 1), rows_) - 1; break;
+        case 'J':
+            if (arg(0, 0) == 2 || arg(0, 0) == 3) clear(0, 0, rows_ - 1, columns_ - 1);
+            else if (arg(0, 0) == 0) clear(row_, std::min(column_, columns_ - 1), rows_ - 1, columns_ - 1);
+            break;
+        case 'K':
+            if (arg(0, 0) == 0) clear(row_, std::min(column_, columns_ - 1), row_, columns_ - 1);
+            break;
+        case 'm': sgr(p); break;
+        default: break;
+        }
+    }
+
+    int columns_ = 0, rows_ = 0;
+    int row_ = 0, column_ = 0;
+    std::vector<Cell> cells_;
+    std::array<int, 256> palette_ = [] {
+        std::array<int, 256> a{};
+        a.fill(-1);
+        return a;
+    }();
+    std::string pending_;
+};
+
+int mismatches(const std::vector<int>& decoded, const Picture& p) {
+    int wrong = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) wrong += decoded[i] != p[i];
+    return wrong;
+}
+
+// ---- the painter ----
+
+TEST(TerminalPainter, OutputDecodesBackToThePictureInEveryColourMode) {
+    for (const ColourMode mode : {ColourMode::Direct, ColourMode::Palette256, ColourMode::Basic}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TerminalPainter painter(mode);
+        painter.resize(331, 103);
+        TerminalModel terminal(331, 103);
+        if (mode == ColourMode::Palette256) {
+            // As the host sets the four palette entries exactly.
+            std::string define;
+            for (int i = 0; i < 4; ++i) {
+                char s[64];
+                std::snprintf(s, sizeof s, "\x1b]4;%d;rgb:%02X/%02X/%02X\x1b\\", kPaletteEntries[i],
+                              kPalette[i].r, kPalette[i].g, kPalette[i].b);
+                define += s;
+            }
+            terminal.feed(define);
+        }
+        Picture p = testPicture();
+        std::string out;
+        painter.paint(p, out);
+        terminal.feed(out);
+        EXPECT_EQ(mismatches(terminal.picture(), p), 0);
+
+        // Only the cells that changed go out the second time.
+        p[0] = 3;
+        p[kScreenWidth + 1] ^= 1;
+        p[199 * kScreenWidth + 319] ^= 2;
+        std::string again;
+        painter.paint(p, again);
+        terminal.feed(again);
+        EXPECT_EQ(mismatches(terminal.picture(), p), 0);
+        EXPECT_LT(again.size(), 200u);
+        std::string nothing;
+        painter.paint(p, nothing);
+        EXPECT_TRUE(nothing.empty());
+    }
+}
+
+TEST(TerminalPainter, SmallTerminalGetsTheMessageUntilThePictureFits) {
+    TerminalPainter painter(ColourMode::Direct);
+    TerminalModel terminal(100, 40);
+    painter.resize(100, 40);
+    const Picture p = testPicture();
+    std::string out;
+    painter.paint(p, out);
+    terminal.feed(out);
+    EXPECT_TRUE(terminal.screenContains("needs a terminal of 320 \xc3\x97 100 characters"));
+    EXPECT_TRUE(terminal.screenContains("This one is 100 \xc3\x97 40."));
+    std::string again;
+    painter.paint(p, again);
+    EXPECT_TRUE(again.empty());  // said once
+
+    terminal.resize(320, 100);
+    painter.resize(320, 100);
+    std::string fits;
+    painter.paint(p, fits);
+    terminal.feed(fits);
+    EXPECT_EQ(mismatches(terminal.picture(), p), 0);
+}
+
+TEST(TerminalPainter, ColourModeFromTheTerminalDescription) {
+    EXPECT_EQ(chooseColourMode(true, 256, nullptr), ColourMode::Direct);
+    EXPECT_EQ(chooseColourMode(false, 256, "truecolor"), ColourMode::Direct);
+    EXPECT_EQ(chooseColourMode(false, 8, "24bit"), ColourMode::Direct);
+    EXPECT_EQ(chooseColourMode(false, 256, nullptr), ColourMode::Palette256);
+    EXPECT_EQ(chooseColourMode(false, 256, ""), ColourMode::Palette256);
+    EXPECT_EQ(chooseColourMode(false, 16, nullptr), ColourMode::Basic);
+    EXPECT_EQ(chooseColourMode(false, 8, nullptr), ColourMode::Basic);
+}
+
+std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+TEST(TerminalKeys, CursesKeysBecomeThePcKeyTexts) {
+    struct Case {
+        int status;
+        std::uint32_t key;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {KEY_CODE_YES, KEY_UP, scan(72)},      {KEY_CODE_YES, KEY_LEFT, scan(75)},
+        {KEY_CODE_YES, KEY_RIGHT, scan(77)},   {KEY_CODE_YES, KEY_DOWN, scan(80)},
+        {KEY_CODE_YES, KEY_NPAGE, scan(81)},   {KEY_CODE_YES, KEY_HOME, scan(71)},
+        {KEY_CODE_YES, KEY_F(1), scan(59)},    {KEY_CODE_YES, KEY_F(10), scan(68)},
+        {KEY_CODE_YES, KEY_F(13), scan(84)},   {KEY_CODE_YES, KEY_B2, scan(76)},
+        {KEY_CODE_YES, KEY_ENTER, "\r"},       {KEY_CODE_YES, KEY_BACKSPACE, "\b"},
+        {KEY_CODE_YES, KEY_MOUSE, std::nullopt},
+        {OK, 'q', "q"},                        {OK, 'Q', "Q"},
+        {OK, ' ', " "},                        {OK, '\r', "\r"},
+        {OK, '\n', "\r"},                      {OK, 27, "\x1b"},
+        {OK, 127, "\b"},                       {OK, 3, "\x03"},
+        {OK, 0x00E9, "\x82"},                  {OK, 0x20AC, std::nullopt},
+        {ERR, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << " " << c.key);
+        EXPECT_EQ(terminalKeyText(c.status, c.key), c.text);
+    }
+}
+
+// ---- the host in a pseudo-terminal ----
+//
+// The test program runs itself again on the far side of a pseudo-terminal, with the
+// scene to play in BACKGAMMON_TERMINAL_SCENE; that run plays it and exits before any
+// test starts.
+
+int playScene(const std::string& scene) {
+    TerminalOptions options;
+    options.mute = true;
+    std::unique_ptr<Host> host;
+    try {
+        host = makeTerminalHost(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no terminal host: %s\n", e.what());
+        return 90;
+    }
+    Picture picture = testPicture();
+    std::vector<std::string> keys;
+    int status = 0;
+    try {
+        for (;;) {
+            host->show(picture);
+            if (auto key = host->nextKey()) {
+                if (*key == "z") break;
+                keys.push_back(*key);
+                if (scene == "change") picture = changedPicture(static_cast<int>(keys.size()));
+            } else {
+                host->idle();
+            }
+        }
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    host->setGraphicsScreen(false);
+    host.reset();
+    std::string line = "KEYS";
+    for (const std::string& k : keys) {
+        line += ' ';
+        for (unsigned char c : k) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            line += hex;
+        }
+    }
+    line += "\r\n";
+    if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) return 91;
+    return status;
+}
+
+const bool kPlayingScene = [] {
+    if (const char* scene = std::getenv("BACKGAMMON_TERMINAL_SCENE")) ::_exit(playScene(scene));
+    return false;
+}();
+
+class PtyRun {
+public:
+    PtyRun(const std::string& scene, int columns, int rows, bool truecolor)
+        : terminal(columns, rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> env = {"BACKGAMMON_TERMINAL_SCENE=" + scene,
+                                        "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        if (truecolor) env.push_back("COLORTERM=truecolor");
+        for (char** e = environ; *e; ++e) {
+            const std::string_view v(*e);
+            if (v.rfind("TERM=", 0) && v.rfind("COLORTERM=", 0) && v.rfind("LANG=", 0) &&
+                v.rfind("LC_", 0))
+                env.emplace_back(v);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
+        pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid == 0) {
+            ::execve(self, argv, envp.data());
+            ::_exit(92);
+        }
+    }
+    ~PtyRun() {
+        if (pid > 0 && !exited) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) ::close(master);
+    }
+
+    // Reads what the child writes until the condition holds or the time is up.
+    bool readUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (!readSome(50)) {
+                if (eof) return done();
+            }
+        }
+        return true;
+    }
+    bool readSome(int ms) {
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, ms) <= 0) return false;
+        char buffer[65536];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            eof = true;
+            return false;
+        }
+        output.append(buffer, static_cast<std::size_t>(n));
+        terminal.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        return true;
+    }
+    void type(const std::string& keys) const {
+        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // Reads to the end and returns the child's exit status.
+    int finish() {
+        readUntil([] { return false; }, 10s);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        exited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    termios modes() const {
+        termios t{};
+        ::tcgetattr(master, &t);
+        return t;
+    }
+    bool showsPicture(const Picture& p) const { return mismatches(terminal.picture(), p) == 0; }
+
+    TerminalModel terminal;
+    std::string output;
+    int master = -1;
+    pid_t pid = -1;
+    bool eof = false, exited = false;
+};
+
+TEST(TerminalHostPty, FrameDecodesToThePictureAndKeysArriveAsKeyTexts) {
+    PtyRun run("keys", 330, 104, false);
+    ASSERT_GT(run.pid, 0);
+    const Picture p = testPicture();
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(p); }))
+        << mismatches(run.terminal.picture(), p) << " pixels wrong";
+    EXPECT_TRUE(run.terminal.alternateScreen);
+    EXPECT_TRUE(run.terminal.cursorHidden);
+    // The game has the keys one at a time, without echo.
+    const termios playing = run.modes();
+    EXPECT_FALSE(playing.c_lflag & ECHO);
+    EXPECT_FALSE(playing.c_lflag & ICANON);
+
+    run.type("\x1bOA");  // up, as xterm sends it in the keypad mode
+    run.type("\x1b[D");  // left, as terminals without that mode send it
+    run.type("Qy \r");
+    run.type("\xc3\xa9");  // e acute
+    run.type("\x1b[6~");   // page down
+    run.type("z");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.output.find("KEYS 0048 004b 51 79 20 0d 82 0051\r"), std::string::npos)
+        << run.output.substr(run.output.rfind("KEYS") == std::string::npos ? 0 : run.output.rfind("KEYS"));
+    // The terminal as it was: main screen, cursor on, colours and palette back, modes.
+    EXPECT_FALSE(run.terminal.alternateScreen);
+    EXPECT_FALSE(run.terminal.cursorHidden);
+    EXPECT_FALSE(run.terminal.paletteChanged);
+    const termios after = run.modes();
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+TEST(TerminalHostPty, TooSmallUntilResizedThenRestoredAfterSigterm) {
+    PtyRun run("change", 80, 24, true);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.readUntil([&] { return run.terminal.screenContains("This one is 80 \xc3\x97 24."); }));
+    EXPECT_TRUE(run.terminal.screenContains("320 \xc3\x97 100 characters"));
+
+    // Larger: the game appears at once; the kernel tells the child with SIGWINCH.
+    winsize size{};
+    size.ws_col = 320;
+    size.ws_row = 100;
+    ASSERT_EQ(::ioctl(run.master, TIOCSWINSZ, &size), 0);
+    run.terminal.resize(320, 100);
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }))
+        << mismatches(run.terminal.picture(), testPicture()) << " pixels wrong";
+    // A key changes the picture, and only the changed cells follow.
+    const std::size_t before = run.output.size();
+    run.type("a");
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(changedPicture(1)); }));
+    EXPECT_LT(run.output.size() - before, 20u * 40 * 40);
+
+    ASSERT_EQ(::kill(run.pid, SIGTERM), 0);
+    EXPECT_EQ(run.finish(), 128 + SIGTERM);
+    EXPECT_FALSE(run.terminal.alternateScreen);
+    EXPECT_FALSE(run.terminal.cursorHidden);
+    EXPECT_EQ(run.terminal.foreground, -1);
+    EXPECT_EQ(run.terminal.background, -1);
+    const termios after = run.modes();
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+}  // namespace
+}  // namespace bg
+
+#endif
