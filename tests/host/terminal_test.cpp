@@ -621,6 +621,32 @@ TEST(TerminalHostPty, TooSmallUntilResizedThenRestoredAfterSigterm) {
     EXPECT_TRUE(after.c_lflag & ICANON);
 }
 
+TEST(TerminalHostPty, EveryOtherWayOutGivesTheTerminalBack) {
+    struct Ending {
+        const char* name;
+        std::function<void(PtyRun&)> end;
+        int status;  // 0: any failure
+    };
+    const Ending endings[] = {
+        {"Ctrl+C", [](PtyRun& r) { r.type("\x03"); }, 128 + SIGINT},
+        {"SIGHUP", [](PtyRun& r) { ::kill(r.pid, SIGHUP); }, 128 + SIGHUP},
+        {"crash", [](PtyRun& r) { ::kill(r.pid, SIGSEGV); }, 0},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        PtyRun run("keys", 320, 100, true);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
+        e.end(run);
+        const int status = run.finish();
+        if (e.status) EXPECT_EQ(status, e.status);
+        else EXPECT_NE(status, 0);
+        EXPECT_FALSE(run.terminal.alternateScreen);
+        EXPECT_FALSE(run.terminal.cursorHidden);
+        EXPECT_TRUE(run.modes().c_lflag & ECHO);
+    }
+}
+
 }  // namespace
 }  // namespace bg
 

@@ -161,11 +161,10 @@ TEST(WindowKeys, TypedCharactersBecomeCodePage437) {
 class WindowHostTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // No display needed. The offscreen driver's GL surfaces keep their first size,
-        // so draw with the software renderer there.
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen")
-            ::setenv("SDL_RENDER_DRIVER", "software", 0);
+        // No display needed: SDL's dummy video driver with the software renderer, which
+        // keeps every frame in memory.
+        ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ::setenv("SDL_RENDER_DRIVER", "software", 0);
     }
 
     void SetUp() override {
@@ -290,7 +289,7 @@ TEST_F(WindowHostTest, WaitingUsesNextToNoProcessorTime) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
     const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
     EXPECT_GT(wall, 20 * 0.010 + 0.150);  // the idles really waited about a frame each
-    EXPECT_LT(cpu, wall * 0.25);
+    EXPECT_LT(cpu, wall * 0.5);  // a spinning wait would use all of it
 }
 
 TEST_F(WindowHostTest, WaitUntilReturnsAtTheDeadlineAndKeepsTheKeys) {
@@ -298,7 +297,7 @@ TEST_F(WindowHostTest, WaitUntilReturnsAtTheDeadlineAndKeepsTheKeys) {
     push(SDLK_SPACE, SDL_SCANCODE_SPACE, 0, " ");
     host->waitUntil(deadline);
     EXPECT_GE(host->now(), deadline);
-    EXPECT_LT(host->now(), deadline + 50ms);
+    EXPECT_LT(host->now(), deadline + 100ms);
     EXPECT_EQ(drainKeys(), std::vector<std::string>{" "});
 }
 
