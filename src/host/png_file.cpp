@@ -16,6 +16,29 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
 
+// Encodes the picture; libpng reports errors by longjmp, so nothing here changes a local
+// after the setjmp.
+bool encode(std::FILE* file, const Picture& picture) {
+    PngWrite w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!w.png) return false;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info) return false;
+    if (setjmp(png_jmpbuf(w.png)) != 0) return false;
+    png_init_io(w.png, file);
+    png_set_IHDR(w.png, w.info, kScreenWidth, kScreenHeight, 2, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4];
+    for (int k = 0; k < 4; ++k) palette[k] = {kPalette[k].r, kPalette[k].g, kPalette[k].b};
+    png_set_PLTE(w.png, w.info, palette, 4);
+    png_write_info(w.png, w.info);
+    png_set_packing(w.png);
+    for (int y = 0; y < kScreenHeight; ++y)
+        png_write_row(w.png, const_cast<png_bytep>(&picture[y * kScreenWidth]));
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
 }  // namespace
 
 bool writePng(const std::string& path, const Picture& picture, std::string& error) {
@@ -25,41 +48,19 @@ bool writePng(const std::string& path, const Picture& picture, std::string& erro
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = false;
-    {
-        PngWrite w;
-        w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        if (w.png) w.info = png_create_info_struct(w.png);
-        if (w.png && w.info && setjmp(png_jmpbuf(w.png)) == 0) {
-            png_init_io(w.png, file);
-            png_set_IHDR(w.png, w.info, kScreenWidth, kScreenHeight, 2, PNG_COLOR_TYPE_PALETTE,
-                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            png_color palette[4];
-            for (int k = 0; k < 4; ++k)
-                palette[k] = {kPalette[k].r, kPalette[k].g, kPalette[k].b};
-            png_set_PLTE(w.png, w.info, palette, 4);
-            png_write_info(w.png, w.info);
-            png_set_packing(w.png);
-            for (int y = 0; y < kScreenHeight; ++y) {
-                png_bytep row = const_cast<png_bytep>(&picture[y * kScreenWidth]);
-                png_write_row(w.png, row);
-            }
-            png_write_end(w.png, nullptr);
-            ok = true;
-        }
-    }
+    bool ok = encode(file, picture);
     if (std::fclose(file) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!ok) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         std::remove(temporary.c_str());
         return false;
     }
-    if (!ok) {
-        error = "cannot write " + path + ": PNG encoding failed";
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
         std::remove(temporary.c_str());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 }  // namespace bg
