@@ -13,16 +13,25 @@ namespace bg {
 // One entry of a key script: a key text, or nullopt for a poll that finds no key.
 using ScriptKey = std::optional<std::string>;
 
+// A key script held compactly: each step is one key, or a run of polls that find none.
+struct ScriptStep {
+    ScriptKey key;
+    long long count = 1;
+    bool operator==(const ScriptStep&) const = default;
+};
+using KeyScript = std::vector<ScriptStep>;
+
 class HeadlessHost : public Host {
 public:
     HeadlessHost();
 
-    void setScript(std::vector<ScriptKey> keys);
+    void setScript(KeyScript script);
+    void addKeys(const KeyScript& script);
     void addKeys(const std::vector<ScriptKey>& keys);
     void setLocalTime(LocalTime when) { localTime_ = std::move(when); }
     const std::vector<Tone>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
-    std::size_t keysLeft() const { return script_.size() - next_; }
+    long long keysLeft() const;
     long long emptyPolls() const { return emptyPolls_; }
 
     void show(const Picture&) override { ++shows_; }
@@ -37,8 +46,9 @@ public:
     static constexpr Nanos kIdleStep{1'000'000};
 
 private:
-    std::vector<ScriptKey> script_;
-    std::size_t next_ = 0;
+    KeyScript script_;
+    std::size_t next_ = 0;         // the step being used
+    long long usedOfStep_ = 0;     // polls already taken from it
     Nanos clock_{0};
     std::vector<Tone> tones_;
     LocalTime localTime_;

@@ -77,7 +77,7 @@ std::string toneLog(const std::vector<Tone>& tones) {
 }  // namespace
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
-    std::vector<ScriptKey> keys;
+    KeyScript keys;
     try {
         if (options.keysFile) {
             std::ifstream file(*options.keysFile, std::ios::binary);

@@ -32,8 +32,8 @@ constexpr long kMaxWaits = 10'000'000;
 
 }  // namespace
 
-std::vector<ScriptKey> parseKeyScript(std::string_view text) {
-    std::vector<ScriptKey> keys;
+KeyScript parseKeyScript(std::string_view text) {
+    KeyScript keys;
     int line = 1;
     std::size_t lineStart = 0;
     std::size_t pos = 0;
@@ -64,20 +64,20 @@ std::vector<ScriptKey> parseKeyScript(std::string_view text) {
             if (c < 32 || c > 126)
                 throw KeyScriptError("key script: unknown token '" + std::string(token) + "'" +
                                      where());
-            keys.emplace_back(std::string(token));
+            keys.push_back({std::string(token), 1});
             continue;
         }
         bool named = false;
         for (const auto& k : namedKeys()) {
             if (token == k.name) {
-                keys.emplace_back(k.text);
+                keys.push_back({k.text, 1});
                 named = true;
                 break;
             }
         }
         if (named) continue;
         if (token == "WAIT") {
-            keys.emplace_back(std::nullopt);
+            keys.push_back({std::nullopt, 1});
             continue;
         }
         if (token.starts_with("WAIT*")) {
@@ -86,7 +86,7 @@ std::vector<ScriptKey> parseKeyScript(std::string_view text) {
             const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), n);
             if (ec == std::errc{} && end == count.data() + count.size() && n >= 0 &&
                 n <= kMaxWaits) {
-                keys.insert(keys.end(), static_cast<std::size_t>(n), std::nullopt);
+                if (n > 0) keys.push_back({std::nullopt, n});
                 continue;
             }
             throw KeyScriptError("key script: bad wait count in '" + std::string(token) + "'" +

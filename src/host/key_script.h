@@ -16,6 +16,6 @@ struct KeyScriptError : std::runtime_error {
 };
 
 // Throws KeyScriptError naming the bad token and its line and column.
-std::vector<ScriptKey> parseKeyScript(std::string_view text);
+KeyScript parseKeyScript(std::string_view text);
 
 }  // namespace bg

@@ -22,14 +22,36 @@ namespace fs = std::filesystem;
 TEST(KeyScript, TokensCommentsAndWaits) {
     const auto keys = parseKeyScript("SPACE q Q # a comment LEFT\n  UP DOWN LEFT RIGHT PGDN\n"
                                      "ENTER ESC WAIT WAIT*3 y K #\n");
-    const std::vector<ScriptKey> expected{
-        " ", "q", "Q", std::string("\0H", 2), std::string("\0P", 2), std::string("\0K", 2),
-        std::string("\0M", 2), std::string("\0Q", 2), "\r", "\x1b", std::nullopt, std::nullopt,
-        std::nullopt, std::nullopt, "y", "K", "#"};
-    // The trailing '#' starts a comment, so it is not a key.
-    EXPECT_EQ(std::vector<ScriptKey>(keys.begin(), keys.end()),
-              std::vector<ScriptKey>(expected.begin(), expected.end() - 1));
+    const KeyScript expected{{" "},
+                             {"q"},
+                             {"Q"},
+                             {std::string("\0H", 2)},
+                             {std::string("\0P", 2)},
+                             {std::string("\0K", 2)},
+                             {std::string("\0M", 2)},
+                             {std::string("\0Q", 2)},
+                             {"\r"},
+                             {"\x1b"},
+                             {std::nullopt, 1},
+                             {std::nullopt, 3},
+                             {"y"},
+                             {"K"}};  // the trailing '#' starts a comment
+    EXPECT_EQ(keys, expected);
     EXPECT_TRUE(parseKeyScript("WAIT*0").empty());
+    // A long wait costs no memory: it stays one step.
+    EXPECT_EQ(parseKeyScript("WAIT*10000000"), (KeyScript{{std::nullopt, 10'000'000}}));
+}
+
+TEST(KeyScript, HostTakesOneKeyPerPollAndEndsTheRunWhenUsedUp) {
+    HeadlessHost host;
+    host.setScript(parseKeyScript("a WAIT*2 b"));
+    EXPECT_EQ(host.keysLeft(), 4);
+    EXPECT_EQ(host.nextKey(), ScriptKey("a"));
+    EXPECT_EQ(host.nextKey(), ScriptKey());
+    EXPECT_EQ(host.nextKey(), ScriptKey());
+    EXPECT_EQ(host.nextKey(), ScriptKey("b"));
+    EXPECT_EQ(host.keysLeft(), 0);
+    EXPECT_THROW(host.nextKey(), ProgramExit);
 }
 
 TEST(KeyScript, UnknownTokensNameThemselvesAndTheirPlace) {
