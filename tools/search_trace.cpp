@@ -27,8 +27,7 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t at = 0;
     while (at < line.size()) {
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r'))
-            ++at;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
         std::size_t end = at;
         while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
             ++end;
@@ -46,8 +45,7 @@ bool toCount(std::string_view word, int& value) {
 
 // Fills the board and the dice from one line; returns the reason when the line is not a
 // position the game can reach, empty when it is.
-std::string readPosition(const std::vector<std::string_view>& words, bg::Game& game,
-                         int dice[2]) {
+std::string readPosition(const std::vector<std::string_view>& words, bg::Game& game, int dice[2]) {
     constexpr std::size_t kWords = 1 + 26 + 1 + 26 + 1 + 2;
     if (words.size() != kWords)
         return "expected C and 26 counts, H and 26 counts, D and 2 dice (" +

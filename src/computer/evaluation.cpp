@@ -84,9 +84,9 @@ void Game::evaluatePosition() {
         for (int j = 1; j <= last; ++j) {
             const int n = computerMen[j];
             if (n == 0) continue;
-            step(score, -static_cast<long long>(j) * j * (n + 1), 72);          // A: distance
-            if (n >= 2) step(score, 3 * (j + 3) + 8, j + 3);                     // B: made point
-            if (n >= 4) step(score, -2 * (j + 3) - 8 * n, j + 3);                // C: tall stack
+            step(score, -static_cast<long long>(j) * j * (n + 1), 72);  // A: distance
+            if (n >= 2) step(score, 3 * (j + 3) + 8, j + 3);            // B: made point
+            if (n >= 4) step(score, -2 * (j + 3) - 8 * n, j + 3);       // C: tall stack
             if (n >= 2 && computerMen[j - 1] >= 2) step(score, 4 * (j + 3) + 8, j + 3);  // D
             if (n >= 2 && computerMen[j + 1] >= 2) step(score, 4 * (j + 3) + 8, j + 3);  // E
             if (n == 1) {
@@ -118,12 +118,13 @@ void Game::evaluatePosition() {
         step(score, 50 * computerMen[0], 1);  // I: borne off
         if (searchRearmost == i || searchRearmost == from2 || searchRearmost == from3 ||
             searchRearmost == from4)
-            step(score, 20, 1);  // J: the rearmost checker moved
+            step(score, 20, 1);                    // J: the rearmost checker moved
         for (int j = 7; j <= searchRearmost; ++j)  // K: far from home
             if (computerMen[j] != 0) step(score, -j * j * (computerMen[j] + 1), 1);
     }
 
-    // L: hits pay more while the human is ahead by occupied points (point sum x 1.2).
+    // L: hits earn more while the computer's occupied points add up to at least 1.2 times
+    // the human's.
     if (6 * humanPointSum <= 5 * computerPointSum)
         step(score, 2 * (hit1 * i + hit2 * from2 + hit3 * from3 + hit4 * from4), 1);
 

@@ -88,7 +88,13 @@ TEST(ComputerTurn, DiceAboveTheRearmostPointComeDown) {
     };
     const Case cases[] = {
         // Two unequal dice lowered to one value stay a roll of two moves.
-        {"6-5 with everything on 1 to 4", {{4, 3}, {3, 4}, {2, 4}, {1, 4}}, 6, 5, " 4  4  0  0 ", 0, 2},
+        {"6-5 with everything on 1 to 4",
+         {{4, 3}, {3, 4}, {2, 4}, {1, 4}},
+         6,
+         5,
+         " 4  4  0  0 ",
+         0,
+         2},
         {"6-6 with the rearmost on 3", {{3, 5}, {2, 5}, {1, 5}}, 6, 6, " 3  3  3  3 ", 1, 4},
     };
     for (const Case& c : cases) {
@@ -152,8 +158,14 @@ TEST(ComputerTurn, MovesTheRollLacksAreAnnounced) {
         // moves are played although a third exists.
         {"a double with three moves", {{24, 3}, {6, 12}}, {{13, 2}, {2, 13}}, 6, 6, 2, 0, 1},
         // The 1 cannot enter, and after the 3 enters neither 22-21 nor 6-5 is open.
-        {"one checker entering, the other die blocked", {{25, 1}, {6, 14}},
-         {{1, 2}, {4, 2}, {20, 2}, {12, 9}}, 3, 1, 0, 1, 1},
+        {"one checker entering, the other die blocked",
+         {{25, 1}, {6, 14}},
+         {{1, 2}, {4, 2}, {20, 2}, {12, 9}},
+         3,
+         1,
+         0,
+         1,
+         1},
     };
     for (const Case& c : cases) {
         TurnGame g;
@@ -180,7 +192,7 @@ TEST(ComputerTurn, BearingOffTheFifteenthCheckerWins) {
     EXPECT_EQ(g.game.computerWon, 1);
     EXPECT_EQ(g.game.gameOver, 1);
     EXPECT_EQ(g.text(21, 28, 12), " 2  1  0  0 ");  // the panel is left as it was
-    EXPECT_EQ(g.pixel(3, 78), 3);                    // the fifteenth in the tray
+    EXPECT_EQ(g.pixel(3, 78), 3);                   // the fifteenth in the tray
 }
 
 TEST(ComputerTurn, RaceWithNoRecordPlaysTheBestTrial) {

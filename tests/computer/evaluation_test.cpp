@@ -97,40 +97,94 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"negative steps round to nearest", {{24, 15}}, {{2, 15}}, 0, 0, 0, 0, -31},
         // j=5: A 99, F 96.25 -> 96; j=6: A 93.5 -> 94 (even), B 98, C 92; j=20: A 31, B 34,
         // C 28.52 -> 29.
-        Case{"a true half goes to the even number above", {{5, 1}, {6, 4}, {20, 10}}, {{12, 15}},
-             2, 0, 0, 0, 29},
+        Case{"a true half goes to the even number above",
+             {{5, 1}, {6, 4}, {20, 10}},
+             {{12, 15}},
+             2,
+             0,
+             0,
+             0,
+             29},
         // j=1: A 100, B 105, D 111 (two borne off below), E 117; j=2: 116, 121, 101, 107;
         // H +3 +20.
         Case{"point 1 has the borne-off tray as its neighbour below",
-             {{0, 2}, {1, 2}, {2, 11}}, {{25, 1}, {12, 14}}, 0, 0, 0, 0, 130},
+             {{0, 2}, {1, 2}, {2, 11}},
+             {{25, 1}, {12, 14}},
+             0,
+             0,
+             0,
+             0,
+             130},
         // Blot on 3: A 100, F 97, G 87 for the checker on the human's bar only; point 6:
         // A 79.5 -> 80, B 84, C 70; H +3.
         Case{"a blot is exposed to a checker on the human's bar",
-             {{3, 1}, {6, 14}}, {{25, 1}, {6, 2}, {5, 2}, {12, 10}}, 2, 0, 0, 0, 73},
+             {{3, 1}, {6, 14}},
+             {{25, 1}, {6, 2}, {5, 2}, {12, 10}},
+             2,
+             0,
+             0,
+             0,
+             73},
         Case{"with no made home point a blot costs only its distance",
-             {{3, 1}, {6, 14}}, {{25, 1}, {12, 14}}, 0, 0, 0, 0, 85},
+             {{3, 1}, {6, 14}},
+             {{25, 1}, {12, 14}},
+             0,
+             0,
+             0,
+             0,
+             85},
         // Point 6 gives 82; blot on 18: A 73, F 66, two exposed points each
         // -120/19 + 6 - 240/19: 53.05 -> 53, 40.05 -> 40.
         Case{"a far blot against six home points",
-             {{6, 14}, {18, 1}}, {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {8, 1}, {13, 2}},
-             6, 0, 0, 0, 40},
+             {{6, 14}, {18, 1}},
+             {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {8, 1}, {13, 2}},
+             6,
+             0,
+             0,
+             0,
+             40},
         // Bar: only H (3 + 25 - 200, the home points not counted) and L (not due here).
         Case{"a checker left on the computer's bar",
-             {{25, 2}, {1, 2}, {2, 2}, {3, 2}, {6, 7}}, {{25, 1}, {12, 14}}, 0, 25, 0, 1, -72},
+             {{25, 2}, {1, 2}, {2, 2}, {3, 2}, {6, 7}},
+             {{25, 1}, {12, 14}},
+             0,
+             25,
+             0,
+             1,
+             -72},
         // Race: H +30, I +150, J +20, K -192 and -700.
         Case{"race with the rearmost checker moved",
-             {{0, 3}, {2, 4}, {8, 2}, {10, 6}}, {{6, 15}}, 0, 10, 0, 0, -592},
+             {{0, 3}, {2, 4}, {8, 2}, {10, 6}},
+             {{6, 15}},
+             0,
+             10,
+             0,
+             0,
+             -592},
         Case{"race bonus for a third move left over from an earlier trial",
-             {{0, 3}, {2, 4}, {8, 2}, {10, 6}}, {{6, 15}}, 0, 5, 10, 0, -592},
+             {{0, 3}, {2, 4}, {8, 2}, {10, 6}},
+             {{6, 15}},
+             0,
+             5,
+             10,
+             0,
+             -592},
         Case{"race with the rearmost checker not moved",
-             {{0, 3}, {2, 4}, {8, 2}, {10, 6}}, {{6, 15}}, 0, 5, 0, 0, -612}));
+             {{0, 3}, {2, 4}, {8, 2}, {10, 6}},
+             {{6, 15}},
+             0,
+             5,
+             0,
+             0,
+             -612}));
 
 TEST(Evaluation, HitBonusNeedsTheComputerAheadByOneFifth) {
     struct Sums {
         int human, computer;
         bool applies;
     };
-    for (Sums s : {Sums{50, 60, true}, Sums{51, 61, false}, Sums{50, 61, true}, Sums{60, 50, false}}) {
+    for (Sums s :
+         {Sums{50, 60, true}, Sums{51, 61, false}, Sums{50, 61, true}, Sums{60, 50, false}}) {
         Trial t;
         t.board({{6, 5}, {8, 3}, {13, 5}, {24, 2}}, {{25, 1}, {6, 5}, {8, 3}, {13, 5}, {24, 1}});
         t.game.hit1 = 1;

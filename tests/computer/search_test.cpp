@@ -95,17 +95,37 @@ struct BarCase {
 TEST(Search, CheckersOnTheBarEnterFirst) {
     const BarCase cases[] = {
         // Slot 2's 1 then the 3; the 3 then the 1 from the bar again is the same pair.
-        {"two on the bar, both dice enter", {{25, 2}, {6, 13}}, {{6, 15}}, 3, 1, 1,
+        {"two on the bar, both dice enter",
+         {{25, 2}, {6, 13}},
+         {{6, 15}},
+         3,
+         1,
+         1,
          {25, 1, 25, 3, 100, 0, 100, 0}},
         // No pair: the single-move pass scores the entry with the 1 alone.
-        {"two on the bar, the 3 is held", {{25, 2}, {6, 13}}, {{3, 2}, {12, 13}}, 3, 1, 1,
+        {"two on the bar, the 3 is held",
+         {{25, 2}, {6, 13}},
+         {{3, 2}, {12, 13}},
+         3,
+         1,
+         1,
          {25, 1, 100, 0, 100, 0, 100, 0}},
         // One entering checker, then any checker: two second moves for each die.
         {"one on the bar", {{25, 1}, {6, 14}}, {{12, 15}}, 3, 1, 4, {25}},
-        {"four on the bar, a double", {{25, 4}, {6, 11}}, {{12, 15}}, 3, 3, 1,
+        {"four on the bar, a double",
+         {{25, 4}, {6, 11}},
+         {{12, 15}},
+         3,
+         3,
+         1,
          {25, 3, 25, 3, 25, 3, 25, 3}},
         // The fourth move is a board move once the bar is empty.
-        {"three on the bar, a double", {{25, 3}, {6, 12}}, {{12, 15}}, 3, 3, 2,
+        {"three on the bar, a double",
+         {{25, 3}, {6, 12}},
+         {{12, 15}},
+         3,
+         3,
+         2,
          {25, 3, 25, 3, 25, 3, 6, 3}},
     };
     for (const BarCase& c : cases) {

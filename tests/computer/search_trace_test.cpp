@@ -60,7 +60,7 @@ std::string line(Points computer, Points human, int d1, int d2) {
 }
 
 class SearchTrace : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!fs::exists(kTool)) GTEST_SKIP() << "build the search-trace target first";
     }

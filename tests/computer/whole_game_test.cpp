@@ -18,7 +18,7 @@ namespace bg::test {
 namespace {
 
 class HumanPlayer : public HeadlessHost {
-public:
+  public:
     Game* game = nullptr;
     int gamesToPlay = 3;
     int gamesPlayed = 0;
@@ -49,7 +49,7 @@ public:
         return cursorKey();
     }
 
-private:
+  private:
     bool shows(std::string_view text, int row, int column) const {
         for (std::size_t k = 0; k < text.size(); ++k)
             if (cellCharacter(game->m.picture(), row, column + static_cast<int>(k)) !=
@@ -104,7 +104,8 @@ private:
             sumC += g.computerMen[p];
             sumH += g.humanMen[p];
             if (p >= 1 && p <= 24) {
-                EXPECT_FALSE(g.computerMen[p] > 0 && g.humanMen[25 - p] > 0) << when << " point " << p;
+                EXPECT_FALSE(g.computerMen[p] > 0 && g.humanMen[25 - p] > 0)
+                    << when << " point " << p;
             }
         }
         EXPECT_EQ(sumC, 15) << when;
