@@ -1,6 +1,7 @@
 #include "display/machine.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -73,13 +74,29 @@ void Machine::newLine() {
     }
 }
 
+namespace {
+
+// Every glyph row spelled out as its eight pixels, so a character is eight row copies.
+using GlyphRows = std::array<std::array<std::uint8_t, 8>, 8>;
+const std::array<GlyphRows, 256>& expandedGlyphs() {
+    static const auto table = [] {
+        std::array<GlyphRows, 256> t{};
+        for (int code = 0; code < 256; ++code) {
+            const Glyph& g = glyph(static_cast<unsigned char>(code));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) t[code][y][x] = (g[y] & (0x80u >> x)) ? 3 : 0;
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void Machine::drawGlyph(unsigned char ch) {
-    const Glyph& g = glyph(ch);
+    const GlyphRows& rows = expandedGlyphs()[ch];
     std::uint8_t* cell = &picture_[(8 * (row_ - 1)) * kScreenWidth + 8 * (column_ - 1)];
-    for (int y = 0; y < 8; ++y, cell += kScreenWidth) {
-        const unsigned bits = g[y];
-        for (int x = 0; x < 8; ++x) cell[x] = (bits & (0x80u >> x)) ? 3 : 0;
-    }
+    for (int y = 0; y < 8; ++y, cell += kScreenWidth) std::memcpy(cell, rows[y].data(), 8);
 }
 
 void Machine::printText(std::string_view text) {
