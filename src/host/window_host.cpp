@@ -67,8 +67,9 @@ struct WindowHost::Impl {
     WindowOptions options;
     SteadyClock::time_point origin = SteadyClock::now();
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;   // the window's pixels; gone after a resize
+    SDL_Surface* staging = nullptr;
+    bool full = true;                 // the whole window needs drawing
     std::unique_ptr<ToneOutput> audio;
 
     std::deque<std::string> keys;
@@ -104,45 +105,133 @@ struct WindowHost::Impl {
         refresh = Nanos{1'000'000'000LL / hz};
     }
 
+    // The window's own pixels: only the part of the picture that changed is scaled into
+    // them and sent, so the title's rolling dice cost little even without a GPU.
     void present() {
-        if (latest) {
-            shown = *latest;
-            everShown = true;
+        if (!surface) {
+            surface = SDL_GetWindowSurface(window);
+            if (!surface) return;
+            full = true;
         }
-        std::uint32_t* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, reinterpret_cast<void**>(&pixels), &pitch) == 0) {
-            static constexpr auto argb = [] {
-                std::array<std::uint32_t, 4> c{};
-                for (int i = 0; i < 4; ++i)
-                    c[i] = 0xFF000000u | kPalette[i].r << 16 | kPalette[i].g << 8 | kPalette[i].b;
-                return c;
-            }();
+        static const Picture blank{};
+        const Picture& p = latest ? *latest : blank;
+        const Rect r = pictureRect({surface->w, surface->h}, options.squarePixels);
+        int x0 = 0, x1 = kScreenWidth - 1, y0 = 0, y1 = kScreenHeight - 1;
+        if (!full && everShown) {
+            x0 = kScreenWidth;
+            x1 = -1;
+            y0 = kScreenHeight;
+            y1 = -1;
             for (int y = 0; y < kScreenHeight; ++y) {
-                std::uint32_t* row = pixels + y * (pitch / 4);
-                for (int x = 0; x < kScreenWidth; ++x)
-                    row[x] = argb[shown[y * kScreenWidth + x] & 3];
+                const std::uint8_t* a = &p[y * kScreenWidth];
+                const std::uint8_t* b = &shown[y * kScreenWidth];
+                if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+                y0 = std::min(y0, y);
+                y1 = y;
+                int first = 0, last = kScreenWidth - 1;
+                while (a[first] == b[first]) ++first;
+                while (a[last] == b[last]) --last;
+                x0 = std::min(x0, first);
+                x1 = std::max(x1, last);
             }
-            SDL_UnlockTexture(texture);
         }
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        const Rect r = pictureRect({w, h}, options.squarePixels);
-        const SDL_Rect dst{r.x, r.y, r.width, r.height};
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &dst);
-        if (capture) {
-            frame.size = {w, h};
-            frame.picture = r;
-            frame.pixels.assign(static_cast<std::size_t>(w) * h, 0);
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
-                                 w * 4);
+        shown = p;
+        everShown = true;
+        SDL_Rect update{0, 0, surface->w, surface->h};
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (y1 >= y0 && r.width > 0 && r.height > 0) {
+            if (surface->format->BytesPerPixel == 4) {
+                scale(r, x0, x1, y0, y1);
+            } else {
+                x0 = y0 = 0;
+                x1 = kScreenWidth - 1;
+                y1 = kScreenHeight - 1;
+                scaleAnyFormat(r);
+            }
+            if (!full) {
+                const int sx0 = r.x + edge(x0, r.width, kScreenWidth);
+                const int sx1 = r.x + edge(x1 + 1, r.width, kScreenWidth);
+                const int sy0 = r.y + edge(y0, r.height, kScreenHeight);
+                const int sy1 = r.y + edge(y1 + 1, r.height, kScreenHeight);
+                update = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+            }
         }
-        SDL_RenderPresent(renderer);
-        ++presents;
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (full || y1 >= y0) {
+            SDL_UpdateWindowSurfaceRects(window, &update, 1);
+            ++presents;
+            if (capture) captureSurface(r);
+        }
+        full = false;
         repaint = false;
         lastPresent = now();
+    }
+
+    // Nearest-neighbour: a screen pixel shows the picture pixel under its centre. So
+    // picture column x starts at the first screen column whose centre is at or past x,
+    // and each picture row gets the same whole number of screen rows.
+    static int edge(int i, int length, int count) {
+        return (2 * i * length + count - 1) / (2 * count);
+    }
+
+    void scale(const Rect& r, int x0, int x1, int y0, int y1) {
+        std::array<std::uint32_t, 4> colour{};
+        for (int i = 0; i < 4; ++i)
+            colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+        auto* base = static_cast<std::uint8_t*>(surface->pixels);
+        const int sx0 = r.x + edge(x0, r.width, kScreenWidth);
+        const int sx1 = r.x + edge(x1 + 1, r.width, kScreenWidth);
+        for (int y = y0; y <= y1; ++y) {
+            const int top = r.y + edge(y, r.height, kScreenHeight);
+            const int bottom = r.y + edge(y + 1, r.height, kScreenHeight);
+            if (bottom <= top) continue;
+            auto* line = reinterpret_cast<std::uint32_t*>(base + top * surface->pitch);
+            for (int x = x0; x <= x1; ++x) {
+                const std::uint32_t c = colour[shown[y * kScreenWidth + x] & 3];
+                const int from = r.x + edge(x, r.width, kScreenWidth);
+                const int to = r.x + edge(x + 1, r.width, kScreenWidth);
+                for (int sx = from; sx < to; ++sx) line[sx] = c;
+            }
+            for (int sy = top + 1; sy < bottom; ++sy)
+                std::memcpy(base + sy * surface->pitch + sx0 * 4, line + sx0,
+                            static_cast<std::size_t>(sx1 - sx0) * 4);
+        }
+    }
+
+    // A window whose pixels are not 32 bits: let SDL scale and convert the whole picture.
+    void scaleAnyFormat(const Rect& r) {
+        if (!staging)
+            staging = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+        if (!staging) return;
+        auto* px = static_cast<std::uint32_t*>(staging->pixels);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const Rgb c = kPalette[shown[y * kScreenWidth + x] & 3];
+                px[y * (staging->pitch / 4) + x] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
+            }
+        SDL_Rect dst{r.x, r.y, r.width, r.height};
+        SDL_BlitScaled(staging, nullptr, surface, &dst);
+    }
+
+    void captureSurface(const Rect& r) {
+        frame.size = {surface->w, surface->h};
+        frame.picture = r;
+        frame.pixels.assign(static_cast<std::size_t>(surface->w) * surface->h, 0);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const auto* base = static_cast<const std::uint8_t*>(surface->pixels);
+        const int bpp = surface->format->BytesPerPixel;
+        for (int y = 0; y < surface->h; ++y)
+            for (int x = 0; x < surface->w; ++x) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, base + y * surface->pitch + x * bpp, static_cast<std::size_t>(bpp));
+                Uint8 cr, cg, cb;
+                SDL_GetRGB(v, surface->format, &cr, &cg, &cb);
+                frame.pixels[static_cast<std::size_t>(y) * surface->w + x] =
+                    0xFF000000u | cr << 16 | cg << 8 | cb;
+            }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
 
     // Presents when the screen is behind and a refresh has passed since the last time.
@@ -176,6 +265,7 @@ struct WindowHost::Impl {
     void toggleFullscreen() {
         const bool on = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        surface = nullptr;
         repaint = true;
     }
 
@@ -186,10 +276,13 @@ struct WindowHost::Impl {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: throw ProgramExit{0};
             case SDL_WINDOWEVENT_DISPLAY_CHANGED: readRefreshRate(); [[fallthrough]];
+            case SDL_WINDOWEVENT_SIZE_CHANGED: surface = nullptr; [[fallthrough]];
             case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN: repaint = true; break;
+            case SDL_WINDOWEVENT_SHOWN:
+                repaint = true;
+                full = true;
+                break;
             default: break;
             }
             break;
@@ -254,8 +347,12 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("no display for a window");
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // On X11 the window's own shared-memory pixels take just the changed rectangles;
+    // a GL texture in between would be sent whole every frame, and cost a core without a
+    // GPU.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
     const Size size = windowSize(options, {usable.w, usable.h});
@@ -263,16 +360,8 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m.window = SDL_CreateWindow("Backgammon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 size.width, size.height, flags);
-    if (m.window) {
-        m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
-        if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (m.renderer)
-        m.texture = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    if (!m.texture) {
+    if (!m.window || !SDL_GetWindowSurface(m.window)) {
         const std::string error = SDL_GetError();
-        if (m.renderer) SDL_DestroyRenderer(m.renderer);
         if (m.window) SDL_DestroyWindow(m.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open the window: " + error);
@@ -288,8 +377,7 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
 WindowHost::~WindowHost() {
     Impl& m = *impl_;
     m.audio.reset();
-    SDL_DestroyTexture(m.texture);
-    SDL_DestroyRenderer(m.renderer);
+    if (m.staging) SDL_FreeSurface(m.staging);
     SDL_DestroyWindow(m.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -361,7 +449,7 @@ const WindowHost::Frame& WindowHost::lastFrame() const { return impl_->frame; }
 long long WindowHost::presents() const { return impl_->presents; }
 Size WindowHost::windowPixels() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    SDL_GetWindowSizeInPixels(impl_->window, &w, &h);
     return {w, h};
 }
 bool WindowHost::fullscreen() const {

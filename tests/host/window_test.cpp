@@ -161,10 +161,8 @@ TEST(WindowKeys, TypedCharactersBecomeCodePage437) {
 class WindowHostTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // No display needed: SDL's dummy video driver with the software renderer, which
-        // keeps every frame in memory.
+        // No display needed: SDL's dummy video driver keeps the window's pixels in memory.
         ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ::setenv("SDL_RENDER_DRIVER", "software", 0);
     }
 
     void SetUp() override {
