@@ -110,7 +110,10 @@ struct WindowHost::Impl {
     void present() {
         if (!surface) {
             surface = SDL_GetWindowSurface(window);
-            if (!surface) return;
+            if (!surface) {
+                lastPresent = now();  // try again next refresh, not in a tight loop
+                return;
+            }
             full = true;
         }
         static const Picture blank{};
