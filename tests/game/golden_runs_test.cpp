@@ -1,0 +1,414 @@
+// Golden runs: whole programs on the headless machine, from the title screen to the quit,
+// with a human who plays real moves. Each run is pinned by hashes of the pictures at every
+// prompt, of the whole tone log and of the key script typed, and by the final scores. The
+// hashes were taken from the game as it was before any work on its speed; a change that
+// alters one pixel, one tone or one decision of either side shows here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/machine.h"
+#include "display/screen_reader.h"
+#include "game/game.h"
+#include "host/headless_host.h"
+#include "host/headless_run.h"
+#include "host/key_script.h"
+#include "host/options.h"
+
+namespace bg::test {
+namespace {
+
+// FNV-1a, 64 bits: the same on every machine.
+struct Hash {
+    std::uint64_t value = 14695981039346656037ull;
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t k = 0; k < size; ++k) value = (value ^ bytes[k]) * 1099511628211ull;
+    }
+    void add(std::int64_t v) { add(&v, sizeof v); }
+    void add(std::string_view s) { add(s.data(), s.size()); }
+};
+
+// How one person plays: how often they double, drop, fumble a key or wait at a prompt.
+struct Style {
+    const char* time;
+    const char* date;
+    std::uint32_t seed;
+    int games;
+    int doublePerMille;  // says yes to "WANT TO DOUBLE"
+    int dropPerMille;    // says no to "DO YOU ACCEPT"
+    int strayPerMille;   // a wrong arrow or a space at a point that refuses it
+    int skillPerMille;   // picks the move that looks best rather than any legal one
+    int quitAtTurn;      // presses Q at this computer "<SPACE>" prompt; 0 never
+};
+
+// A person at the keyboard: answers every poll from what the screen and the record show,
+// and writes down every key as a key script.
+class Player : public HeadlessHost {
+  public:
+    Player(const Style& style, const Game& game)
+        : style_(style), game_(game), random_(style.seed) {}
+
+    std::optional<std::string> nextKey() override {
+        if (++polls_ > 3'000'000) throw ProgramExit{9};  // a run that never ends
+        if (waitsLeft_ > 0) {
+            --waitsLeft_;
+            return type(std::nullopt, "WAIT");
+        }
+        if (pendingKey_) {  // the key that ends a wait
+            const std::string key = *pendingKey_;
+            pendingKey_.reset();
+            return type(key, pendingToken_);
+        }
+        if (shows("<SPACE>  TO  BEGIN", 19, 12)) return thenAfterWaits(" ", "SPACE", 40);
+        if (shows("<Q> TO QUIT", 24, 2)) {
+            addPicture();
+            ++gamesOver_;
+            if (gamesOver_ >= style_.games) return type("Q", "Q");
+            return thenAfterWaits(" ", "SPACE", 5);
+        }
+        if (shows("DO YOU ACCEPT", 22, 6)) {
+            addPicture();
+            return chance(style_.dropPerMille) ? type("n", "n") : type("y", "y");
+        }
+        if (shows("WANT TO DOUBLE", 22, 2)) {
+            addPicture();
+            // An empty poll at the question is a no as well.
+            if (chance(style_.doublePerMille)) return type("Y", "Y");
+            return chance(500) ? type(std::nullopt, "WAIT") : type("n", "n");
+        }
+        if (shows("<SPACE>", 23, 30)) {
+            addPicture();
+            if (++computerTurns_ == style_.quitAtTurn) return type("q", "q");
+            // Waiting here draws random numbers, so it changes the dice to come.
+            return thenAfterWaits(" ", "SPACE", 12);
+        }
+        return cursorKey();
+    }
+
+    std::uint64_t pictures() const { return pictures_.value; }
+    const std::string& script() const { return script_; }
+    int gamesOver() const { return gamesOver_; }
+    int computerTurns() const { return computerTurns_; }
+    int humanMoves() const { return humanMoves_; }
+
+  private:
+    bool chance(int perMille) { return static_cast<int>(random_() % 1000) < perMille; }
+
+    std::optional<std::string> type(std::optional<std::string> key, const char* token) {
+        script_ += token;
+        script_ += ' ';
+        return key;
+    }
+
+    // Some polls find no key first; the key comes at the poll after the waits.
+    std::optional<std::string> thenAfterWaits(const char* key, const char* token, int most) {
+        const int waits = static_cast<int>(random_() % (most + 1));
+        if (waits == 0) return type(key, token);
+        waitsLeft_ = waits - 1;
+        pendingKey_ = key;
+        pendingToken_ = token;
+        return type(std::nullopt, "WAIT");
+    }
+
+    bool shows(std::string_view text, int row, int column) const {
+        for (std::size_t k = 0; k < text.size(); ++k)
+            if (cellCharacter(game_.m.picture(), row, column + static_cast<int>(k)) !=
+                static_cast<unsigned char>(text[k]))
+                return false;
+        return true;
+    }
+
+    void addPicture() {
+        const Picture& p = game_.m.picture();
+        pictures_.add(p.data(), p.size());
+    }
+
+    bool openFor(int from, int die) const {
+        const Game& g = game_;
+        const int to = from - die;
+        if (die <= 0 || to < 0) return false;
+        if (to == 0) return g.humanRearmost <= 6;
+        return g.computerMen[25 - to] <= 1;
+    }
+
+    // Where the cursor selects a human point: 0 the tray, 25 the bar.
+    static std::pair<int, int> place(int point) {
+        if (point == 25) return {0, 65};
+        if (point <= 12) return {25 * point, 92};
+        return {25 * (25 - point), 65};
+    }
+
+    std::optional<std::string> cursorKey() {
+        const Game& g = game_;
+        // Targets of the phase with their worth to this player: hits, made points and
+        // running the back checkers first when skilled, any legal one otherwise.
+        std::vector<std::pair<int, int>> targets;  // (point, worth)
+        const auto worth = [&](int from, int die) {
+            const int to = from - die;
+            int w = from / 2;
+            if (to == 0) return w + 50;
+            if (g.computerMen[25 - to] == 1) w += 40;
+            if (g.humanMen[to] == 1) w += 30;
+            if (g.humanMen[to] == 0 && to < 19) w -= 20;
+            if (g.humanMen[from] == 2 && from < 19) w -= 15;
+            return w;
+        };
+        if (g.pickState > 0) {
+            for (int p = 1; p <= 24; ++p) {
+                if (g.humanMen[p] <= 0) continue;
+                int best = -1000;
+                for (int die : {g.dice[1], g.dice[2]})
+                    if (openFor(p, die)) best = std::max(best, worth(p, die));
+                if (best > -1000) targets.push_back({p, best});
+            }
+        } else {
+            for (int die : {g.dice[1], g.dice[2]})
+                if (openFor(g.fromPoint, die))
+                    targets.push_back({g.fromPoint - die, worth(g.fromPoint, die)});
+            // A fumbled pick-up of a checker that cannot move goes back where it was.
+            if (targets.empty() && g.fromPoint != 25) targets.push_back({g.fromPoint, 0});
+        }
+        if (targets.empty()) {
+            ADD_FAILURE() << "no legal move for the human, pickState " << g.pickState;
+            throw ProgramExit{8};
+        }
+        if (chance(style_.strayPerMille)) {
+            static constexpr const char* kTokens[] = {"LEFT", "RIGHT", "UP", "DOWN", "SPACE"};
+            const char* token = kTokens[random_() % 5];
+            target_ = -1;
+            return type(parseKeyScript(token)[0].key, token);
+        }
+        bool kept = false;
+        for (const auto& t : targets) kept = kept || t.first == target_;
+        if (!kept || g.pickState != targetPhase_) {
+            auto chosen = targets[random_() % targets.size()];
+            if (chance(style_.skillPerMille))
+                for (const auto& t : targets)
+                    if (t.second > chosen.second) chosen = t;
+            target_ = chosen.first;
+            targetPhase_ = g.pickState;
+        }
+        const auto [x, y] = place(target_);
+        if (g.cursorY != y)
+            return y == 65 ? type(std::string("\0H", 2), "UP")
+                           : type(std::string("\0P", 2), "DOWN");
+        if (g.cursorX < x) return type(std::string("\0M", 2), "RIGHT");
+        if (g.cursorX > x) return type(std::string("\0K", 2), "LEFT");
+        ++humanMoves_;
+        target_ = -1;
+        return type(" ", "SPACE");
+    }
+
+    Style style_;
+    const Game& game_;
+    std::mt19937 random_;
+    long long polls_ = 0;
+    int waitsLeft_ = 0;
+    std::optional<std::string> pendingKey_;
+    const char* pendingToken_ = "";
+    int gamesOver_ = 0, computerTurns_ = 0, humanMoves_ = 0;
+    int target_ = -1, targetPhase_ = 0;
+    Hash pictures_;
+    std::string script_;
+};
+
+std::uint64_t toneHash(const std::vector<Tone>& tones) {
+    Hash h;
+    for (const Tone& t : tones) {
+        h.add(t.start.count());
+        h.add(t.end.count());
+        h.add(t.frequency);
+        h.add(t.units);
+    }
+    return h.value;
+}
+
+std::uint64_t stringHash(std::string_view s) {
+    Hash h;
+    h.add(s);
+    return h.value;
+}
+
+struct Golden {
+    Style style;
+    std::uint64_t pictures, finalPicture, tones, script;
+    const char* humanScore;
+    const char* computerScore;
+};
+
+struct Played {
+    std::uint64_t pictures = 0, finalPicture = 0, tones = 0, script = 0;
+    std::string humanScore, computerScore, scriptText, screen;
+    std::vector<Tone> toneLog;
+    int status = -1, games = 0, computerTurns = 0, humanMoves = 0;
+};
+
+Played play(const Style& style) {
+    struct Run {
+        Player host;
+        Machine machine{host};
+        Game game{machine};
+        explicit Run(const Style& s) : host(s, game) {}
+    } run(style);
+    run.host.setLocalTime({style.time, style.date});
+    try {
+        run.game.runProgram();
+    } catch (const ProgramExit& exit) {
+        Played p;
+        p.status = exit.status;
+        p.pictures = run.host.pictures();
+        Hash final;
+        final.add(run.machine.picture().data(), run.machine.picture().size());
+        p.finalPicture = final.value;
+        p.toneLog = run.host.tones();
+        p.tones = toneHash(p.toneLog);
+        p.scriptText = run.host.script();
+        p.script = stringHash(p.scriptText);
+        p.humanScore = run.game.humanScore.digits();
+        p.computerScore = run.game.computerScore.digits();
+        p.screen = screenText(run.machine.picture());
+        p.games = run.host.gamesOver();
+        p.computerTurns = run.host.computerTurns();
+        p.humanMoves = run.host.humanMoves();
+        return p;
+    }
+    return {};
+}
+
+// Between them the runs win and lose single games, gammons and backgammons, double and
+// redouble past 2^32, drop, abandon a game at the computer's prompt and fumble keys.
+const Golden kGolden[] = {
+    // A human win, a gammon.
+    {{"10:20:07", "12-20-2026", 1, 3, 0, 0, 0, 1000, 0},
+     0xc7d2db952442faecull,
+     0x971ebe6192b07acdull,
+     0xed8a374551c968ecull,
+     0x407a4d6f1daa8bcfull,
+     "2",
+     "6"},
+    // Doubles taken and dropped, cubes up to 2048.
+    {{"08:15:42", "03-09-2026", 2, 3, 300, 200, 30, 900, 0},
+     0x1d6e5007b7bed9deull,
+     0x6300dec65b2e2a88ull,
+     0xe591e46c0eb42677ull,
+     0x5f48443d1e404d66ull,
+     "0",
+     "2688"},
+    // A backgammon and a gammon on cubes beyond 2^32; many fumbled keys.
+    {{"23:01:59", "07-31-2026", 3, 2, 800, 0, 120, 0, 0},
+     0x83420f1b6caa39caull,
+     0xc3d611dd4e49c4bcull,
+     0x729aa5b5ef06fd31ull,
+     0xb4b8c1eb1069a5c6ull,
+     "0",
+     "40802189312"},
+    // Two dropped doubles, then Q at the computer's prompt.
+    {{"00:00:31", "01-01-2027", 4, 3, 50, 500, 10, 700, 25},
+     0xd67b5bc1829f02b4ull,
+     0x90438267dd0eecc1ull,
+     0x0d76df839fda83f4ull,
+     0xe96163b99caab86full,
+     "0",
+     "4"},
+    // Four long games: gammons and backgammons.
+    {{"17:45:03", "11-15-2026", 5, 4, 100, 100, 0, 1000, 0},
+     0x031b33aa44edec4full,
+     0xf17d633a70e3f377ull,
+     0x2d73a70bad16b45dull,
+     0x83e9b8471294b2faull,
+     "0",
+     "1308"},
+};
+
+// The line of kGolden that this run would need: printed only when a run differs, for a
+// change that is meant to alter the game.
+void printGoldenLine(const Style& st, const Played& p) {
+    std::printf(
+        "    {{\"%s\", \"%s\", %u, %d, %d, %d, %d, %d, %d},\n     0x%016llxull, "
+        "0x%016llxull, 0x%016llxull, 0x%016llxull, \"%s\", \"%s\"},\n",
+        st.time, st.date, st.seed, st.games, st.doublePerMille, st.dropPerMille, st.strayPerMille,
+        st.skillPerMille, st.quitAtTurn, static_cast<unsigned long long>(p.pictures),
+        static_cast<unsigned long long>(p.finalPicture), static_cast<unsigned long long>(p.tones),
+        static_cast<unsigned long long>(p.script), p.humanScore.c_str(), p.computerScore.c_str());
+}
+
+TEST(GoldenRuns, WholeProgramsGiveThePicturesTonesAndScoresTheyAlwaysGave) {
+    for (const Golden& golden : kGolden) {
+        SCOPED_TRACE(golden.style.time);
+        const Played p = play(golden.style);
+        ASSERT_EQ(p.status, 0);
+        EXPECT_EQ(p.games, golden.style.games);
+        // The runs are real games, not a few key presses.
+        EXPECT_GT(p.computerTurns, 20);
+        EXPECT_GT(p.humanMoves, 60);
+        EXPECT_EQ(p.pictures, golden.pictures);
+        EXPECT_EQ(p.finalPicture, golden.finalPicture);
+        EXPECT_EQ(p.tones, golden.tones);
+        EXPECT_EQ(p.script, golden.script);
+        EXPECT_EQ(p.humanScore, golden.humanScore);
+        EXPECT_EQ(p.computerScore, golden.computerScore);
+        if (testing::Test::HasFailure()) printGoldenLine(golden.style, p);
+    }
+}
+
+// The keys the player typed are a key script that plays the same run on its own, also
+// through the command line's headless mode.
+TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
+    namespace fs = std::filesystem;
+    for (const Golden& golden : kGolden) {
+        SCOPED_TRACE(golden.style.time);
+        const Played p = play(golden.style);
+
+        HeadlessHost host;
+        host.setLocalTime({golden.style.time, golden.style.date});
+        host.setScript(parseKeyScript(p.scriptText));
+        Machine machine(host);
+        Game game(machine);
+        int status = -1;
+        try {
+            game.runProgram();
+        } catch (const ProgramExit& exit) {
+            status = exit.status;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(host.keysLeft(), 0);
+        Hash final;
+        final.add(machine.picture().data(), machine.picture().size());
+        EXPECT_EQ(final.value, p.finalPicture);
+        EXPECT_EQ(toneHash(host.tones()), p.tones);
+        EXPECT_EQ(game.humanScore.digits(), p.humanScore);
+        EXPECT_EQ(game.computerScore.digits(), p.computerScore);
+
+        const fs::path tones = fs::temp_directory_path() /
+                               ("golden_tones_" + std::to_string(golden.style.seed) + ".txt");
+        Options options;
+        options.host = HostChoice::Headless;
+        options.keysText = p.scriptText;
+        options.time = golden.style.time;
+        options.date = golden.style.date;
+        options.text = true;
+        options.tones = tones.string();
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(options, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), p.screen);
+        std::ifstream log(tones);
+        std::size_t lines = 0;
+        for (std::string line; std::getline(log, line);) ++lines;
+        EXPECT_EQ(lines, p.toneLog.size());
+        fs::remove(tones);
+    }
+}
+
+}  // namespace
+}  // namespace bg::test
