@@ -1,13 +1,32 @@
 #include "host/audio_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
 
 namespace bg {
 
+namespace {
+
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib prints its own errors straight to standard error when there is no sound card;
+// the game says so in one line of its own instead. The library stays loaded, so SDL's
+// later load of it gets this same instance.
+void silenceAlsaErrors() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&quietAlsa);
+}
+
+}  // namespace
+
 std::unique_ptr<ToneOutput> ToneOutput::open(Clock clock) {
+    silenceAlsaErrors();
     // The hosts handle the terminating signals themselves.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

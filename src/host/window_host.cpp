@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -344,9 +345,18 @@ struct WindowHost::Impl {
 WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = options;
+    // Asking SDL without a display would only make its drivers complain on standard error.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        throw std::runtime_error("no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
-    if (SDL_GetNumVideoDisplays() < 1) {
+    // Without a display SDL falls back to drivers that draw nowhere; only someone who
+    // asked for one by name gets it.
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const bool drawsNowhere = chosen && (std::strcmp(chosen, "offscreen") == 0 ||
+                                         std::strcmp(chosen, "dummy") == 0 ||
+                                         std::strcmp(chosen, "evdev") == 0);
+    if (SDL_GetNumVideoDisplays() < 1 || (drawsNowhere && !std::getenv("SDL_VIDEODRIVER"))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("no display for a window");
     }

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "display/big_count.h"
 #include "host/headless_run.h"
 #include "host/key_script.h"
@@ -106,7 +108,10 @@ struct Cli {
     std::string out, err;
 };
 Cli runBinary(const std::string& args) {
-    const fs::path dir = fs::temp_directory_path() / "backgammon-cli-test";
+    // Each test has its own folder: ctest runs them side by side.
+    const fs::path dir = fs::temp_directory_path() /
+                         ("backgammon-cli-" + std::to_string(getpid()) + "-" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
     const std::string command = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon " + args +
@@ -122,7 +127,7 @@ Cli runBinary(const std::string& args) {
 }
 
 TEST(HeadlessCli, BadInputGetsOneLineAndNothingIsWritten) {
-    const fs::path dir = fs::temp_directory_path() / "backgammon-cli-bad";
+    const fs::path dir = fs::temp_directory_path() / ("backgammon-cli-bad-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string shot = (dir / "shot.png").string();
@@ -151,7 +156,7 @@ TEST(HeadlessCli, BadInputGetsOneLineAndNothingIsWritten) {
 }
 
 TEST(HeadlessCli, ReproducibleRunWritesItsOutputs) {
-    const fs::path dir = fs::temp_directory_path() / "backgammon-cli-good";
+    const fs::path dir = fs::temp_directory_path() / ("backgammon-cli-good-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string args = "--headless --time 10:20:07 --date 12-20-2026 --keys-text SPACE "
