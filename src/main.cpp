@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "display/machine.h"
-#include "game/game.h"
 #include "host/headless_run.h"
 #include "host/options.h"
+#include "host/play.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/window_host.h"
 #endif
@@ -26,24 +25,6 @@
 namespace {
 
 using namespace bg;
-
-// Plays until the quit sequence, or until the host ends the program (the window closed,
-// an interrupt); then the screen is left as the quit sequence leaves it.
-int play(Host& host) {
-    Machine machine(host);
-    Game game(machine);
-    try {
-        game.runProgram();
-    } catch (const ProgramExit& exit) {
-        if (machine.graphicsScreen()) {
-            machine.setTextMode();
-            machine.setTextWidth(80);
-            machine.showKeyLabels();
-        }
-        return exit.status;
-    }
-    return 0;
-}
 
 int fail(const std::string& message) {
     std::cerr << "backgammon: " << message << "\n";
@@ -83,7 +64,7 @@ int playInteractive(const Options& options) {
     if (!host)
         return fail("no display and no terminal to play on (" + windowProblem +
                     "); use --headless to run without one");
-    const int status = play(*host);
+    const int status = playGame(*host);
     host.reset();  // gives the terminal back before anything is printed
     return status;
 }
