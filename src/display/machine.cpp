@@ -53,6 +53,7 @@ void Machine::setTextMode() {
 // ---- text ----
 
 void Machine::setTextPosition(int row, int column) {
+    if (textMuted_) return;
     row_ = row;
     column_ = column;
     wrapPending_ = false;
@@ -100,6 +101,7 @@ void Machine::drawGlyph(unsigned char ch) {
 }
 
 void Machine::printText(std::string_view text) {
+    if (textMuted_) return;
     const int n = static_cast<int>(text.size());
     if (column_ + n - 1 > kColumns && n <= kColumns) newLine();
     for (int k = 0; k < n; ++k) {
@@ -126,6 +128,7 @@ void Machine::printText(std::string_view text) {
 }
 
 void Machine::printNumber(long long number) {
+    if (textMuted_) return;
     char text[24];
     const unsigned long long magnitude =
         number < 0 ? 0ULL - static_cast<unsigned long long>(number) : number;
@@ -144,6 +147,7 @@ void Machine::printNumber(long long number) {
 }
 
 void Machine::printNumber(const BigCount& number) {
+    if (textMuted_) return;
     std::string text = " ";
     text += number.digits();
     text += ' ';

@@ -34,6 +34,9 @@ public:
     void printNumber(long long number);
     void printNumber(const BigCount& number);
     void newLine();
+    // Muted text costs nothing and shows nothing, the cursor included: the benchmarks
+    // weigh the thinking display against the search with it.
+    void setTextMuted(bool muted) { textMuted_ = muted; }
 
     // Graphics; whatever falls off the screen is cut off.
     void drawLine(int x1, int y1, int x2, int y2, int colour);
@@ -85,6 +88,7 @@ private:
     int row_ = 1, column_ = 1;
     bool wrapPending_ = false;
     bool graphics_ = false;
+    bool textMuted_ = false;
     std::uint32_t randomState_ = 0;
     std::deque<Tone> schedule_;  // tones not yet ended, in order
     Nanos scheduleEnd_{0};       // when the last queued tone ends
