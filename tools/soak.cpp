@@ -188,7 +188,8 @@ private:
     // The human's cursor is waiting for a key: its box is drawn and the side label shows.
     bool atCursor() const {
         const Game& g = game_;
-        if (g.gameOver || g.cursorX < 0 || g.cursorX > 300) return false;
+        if (g.gameOver || g.cursorX < 0 || g.cursorX > 300 || (g.cursorY != 65 && g.cursorY != 92))
+            return false;
         const int colour = g.pickState > 0 ? 3 : 2;
         for (int dy = -1; dy <= 1; ++dy)
             if (machine_.pixel(g.cursorX + 1, g.cursorY + dy) != colour) return false;
