@@ -1,7 +1,7 @@
 // soak: whole headless games from random key scripts, with the board, cube and score
 // checked at every poll.
 //
-//   soak [--games N] [--seed S] [--runs-per-seed K]
+//   soak [--games N] [--seed S] [--print-script]
 //
 // Each run plays several games from one seed (new game at the prompt, Q at the end).
 // A failure prints the seed and the key script that reproduce it, for --keys-text or a
@@ -350,9 +350,12 @@ char SoakRun::cellChar(int row, int column) const {
 int main(int argc, char** argv) {
     long games = 300;
     std::uint32_t firstSeed = 1;
+    bool printScript = false;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
-        if ((a == "--games" || a == "--seed") && k + 1 < argc) {
+        if (a == "--print-script") {
+            printScript = true;
+        } else if ((a == "--games" || a == "--seed") && k + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++k], &end, 10);
             if (*end || v < 0) {
@@ -364,7 +367,8 @@ int main(int argc, char** argv) {
             else
                 firstSeed = static_cast<std::uint32_t>(v);
         } else {
-            std::cerr << "soak: unknown option '" << a << "'\nusage: soak [--games N] [--seed S]\n";
+            std::cerr << "soak: unknown option '" << a
+                      << "'\nusage: soak [--games N] [--seed S] [--print-script]\n";
             return 2;
         }
     }
@@ -375,6 +379,12 @@ int main(int argc, char** argv) {
         try {
             rolls += run.play();
             played += run.games();
+            if (printScript) {
+                // One run as a key script for the headless mode, its clock in the comment.
+                std::cout << "# backgammon --headless " << run.clockOptions() << " --keys FILE\n"
+                          << run.script() << "\n";
+                return 0;
+            }
         } catch (const Failure& f) {
             std::cerr << "soak: seed " << seed << ": " << f.what << "\n"
                       << "soak: reproduce with backgammon --headless " << run.clockOptions()
