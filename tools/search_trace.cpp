@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "computer/computer_turn_steps.h"
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
@@ -107,13 +106,13 @@ int main() {
             game.dice[2] = rolled[1];
             if (rolled[0] == rolled[1]) game.dice[3] = game.dice[4] = rolled[0];
 
-            bg::computer_turn::findTurnPoints(game);
-            bg::computer_turn::lowerAndShowDice(game);
-            bg::computer_turn::testRoll(game);
+            game.findTurnPoints();
+            game.lowerAndShowDice();
+            game.testRoll();
             if (game.noMovePossible == 1) {
                 out += "blocked\n";
             } else {
-                bg::computer_turn::prepareSearch(game);
+                game.prepareSearch();
                 game.searchMoves();
                 const int fields[] = {game.positionsTried, game.bestScore, game.bestFrom1,
                                       game.bestDie1,       game.bestFrom2, game.bestDie2,

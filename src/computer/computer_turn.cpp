@@ -1,99 +1,94 @@
 // The computer's whole roll: the wait at "<SPACE>", the thinking, the moves and their
 // notices, the win, and the human's chance to double.
 
-#include "computer/computer_turn_steps.h"
 #include "game/game.h"
 
 namespace bg {
 
-namespace computer_turn {
-
-void findTurnPoints(Game& g) {
-    g.noMovePossible = 1;
+void Game::findTurnPoints() {
+    noMovePossible = 1;
     for (int p = 25; p >= 1; --p) {
-        if (g.computerMen[p] > 0) {
-            g.computerRearmost = p;
+        if (computerMen[p] > 0) {
+            computerRearmost = p;
             break;
         }
     }
     for (int p = 25; p >= 1; --p) {
-        if (g.humanMen[p] > 0) {
-            g.humanRearmost = p;
+        if (humanMen[p] > 0) {
+            humanRearmost = p;
             break;
         }
     }
-    g.humanHomePointsMade = 0;
+    humanHomePointsMade = 0;
     for (int p = 1; p <= 6; ++p)
-        if (g.humanMen[p] >= 2) ++g.humanHomePointsMade;
+        if (humanMen[p] >= 2) ++humanHomePointsMade;
 }
 
-void lowerAndShowDice(Game& g) {
+void Game::lowerAndShowDice() {
     for (int d = 1; d <= 4; ++d) {
-        if (g.dice[d] > g.computerRearmost) g.dice[d] = g.computerRearmost;
-        g.m.setTextPosition(21, 25 + 3 * d);
-        g.m.printNumber(g.dice[d]);
+        if (dice[d] > computerRearmost) dice[d] = computerRearmost;
+        m.setTextPosition(21, 25 + 3 * d);
+        m.printNumber(dice[d]);
     }
 }
 
-void testRoll(Game& g) {
-    if (g.computerMen[25] > 0) {
+void Game::testRoll() {
+    if (computerMen[25] > 0) {
         // A checker entering with die v lands on the human's point v.
         for (int d = 1; d <= 4; ++d)
-            if (g.dice[d] > 0 && g.humanMen[g.dice[d]] <= 1) g.noMovePossible = 0;
-        if (g.noMovePossible == 1) return;
+            if (dice[d] > 0 && humanMen[dice[d]] <= 1) noMovePossible = 0;
+        if (noMovePossible == 1) return;
     }
-    for (int p = 1; p <= g.computerRearmost; ++p) {
-        if (g.computerMen[p] <= 0) continue;
-        const bool bearsOff = g.computerRearmost <= 6 && (g.dice[1] == p || g.dice[2] == p);
-        const bool moves1 = g.dice[1] > 0 && g.dice[1] < p && g.humanMen[25 - p + g.dice[1]] <= 1;
-        const bool moves2 = g.dice[2] > 0 && g.dice[2] < p && g.humanMen[25 - p + g.dice[2]] <= 1;
+    for (int p = 1; p <= computerRearmost; ++p) {
+        if (computerMen[p] <= 0) continue;
+        const bool bearsOff = computerRearmost <= 6 && (dice[1] == p || dice[2] == p);
+        const bool moves1 = dice[1] > 0 && dice[1] < p && humanMen[25 - p + dice[1]] <= 1;
+        const bool moves2 = dice[2] > 0 && dice[2] < p && humanMen[25 - p + dice[2]] <= 1;
         if (bearsOff || moves1 || moves2) {
-            g.noMovePossible = 0;
+            noMovePossible = 0;
             return;
         }
     }
 }
 
-void prepareSearch(Game& g) {
+void Game::prepareSearch() {
     for (int d = 1; d <= 4; ++d)
-        if (g.dice[d] > 0) g.lastDieIndex = d;
-    g.computerPointSum = 0;
-    g.humanPointSum = 0;
+        if (dice[d] > 0) lastDieIndex = d;
+    computerPointSum = 0;
+    humanPointSum = 0;
     for (int p = 1; p <= 25; ++p) {
-        if (g.computerMen[p] > 0) g.computerPointSum += p;
-        if (g.humanMen[p] > 0) g.humanPointSum += p;
+        if (computerMen[p] > 0) computerPointSum += p;
+        if (humanMen[p] > 0) humanPointSum += p;
     }
-    g.bestScore = -3000;
-    g.searchRearmost = g.computerRearmost;
-    g.positionsTried = 0;
-    g.bestFrom1 = g.bestFrom2 = g.bestFrom3 = g.bestFrom4 = 100;
-    g.from2 = g.from3 = g.from4 = 0;
-    g.die2 = g.die3 = g.die4 = 0;
-    g.move1Applied = g.move2Applied = g.move3Applied = g.move4Applied = 0;
-    g.singleMovePass = 0;
-    g.threeMovePass = 0;
-    g.doublesSearch = g.dice[2] == g.dice[1] && g.dice[3] > 0 ? 1 : 0;
-    g.fallbackMoves = 0;
+    bestScore = -3000;
+    searchRearmost = computerRearmost;
+    positionsTried = 0;
+    bestFrom1 = bestFrom2 = bestFrom3 = bestFrom4 = 100;
+    from2 = from3 = from4 = 0;
+    die2 = die3 = die4 = 0;
+    move1Applied = move2Applied = move3Applied = move4Applied = 0;
+    singleMovePass = 0;
+    threeMovePass = 0;
+    doublesSearch = dice[2] == dice[1] && dice[3] > 0 ? 1 : 0;
+    fallbackMoves = 0;
 }
 
-void takeFallback(Game& g) {
-    if (g.bestFrom1 != 100 || g.fallbackMoves == 0) return;
-    g.bestScore = g.fallbackScore;
-    g.bestFrom1 = g.fallbackFrom1;
-    g.bestDie1 = g.fallbackDie1;
-    g.bestFrom2 = g.fallbackFrom2;
-    g.bestDie2 = g.fallbackDie2;
-    g.bestFrom3 = g.fallbackFrom3;
-    g.bestDie3 = g.fallbackDie3;
-    g.bestFrom4 = g.fallbackFrom4;
-    g.bestDie4 = g.fallbackDie4;
+void Game::takeFallback() {
+    if (bestFrom1 != 100 || fallbackMoves == 0) return;
+    bestScore = fallbackScore;
+    bestFrom1 = fallbackFrom1;
+    bestDie1 = fallbackDie1;
+    bestFrom2 = fallbackFrom2;
+    bestDie2 = fallbackDie2;
+    bestFrom3 = fallbackFrom3;
+    bestDie3 = fallbackDie3;
+    bestFrom4 = fallbackFrom4;
+    bestDie4 = fallbackDie4;
 }
-
-}  // namespace computer_turn
 
 void Game::computerTurn() {
-    computer_turn::findTurnPoints(*this);
-    computer_turn::lowerAndShowDice(*this);
+    findTurnPoints();
+    lowerAndShowDice();
 
     // Every empty poll draws a number, so the next dice depend on how long the human waits.
     do {
@@ -108,13 +103,13 @@ void Game::computerTurn() {
     if (key == "Q" || key == "q") {
         gameOver = 1;
     } else {
-        computer_turn::testRoll(*this);
+        testRoll();
         if (noMovePossible == 1) {
             showBlocked();
         } else {
-            computer_turn::prepareSearch(*this);
+            prepareSearch();
             searchMoves();
-            computer_turn::takeFallback(*this);
+            takeFallback();
 
             // A from-point below its die is a placeholder of the search, not a move.
             const auto playable = [](int from, int die) { return from < 100 && from >= die; };

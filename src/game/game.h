@@ -49,6 +49,13 @@ public:
     void searchLaterMoves();
     void evaluatePosition();
     void executeComputerMove();
+    // The steps of computerTurn that read the board and set the turn's fields; the search
+    // trace runs them alone, without the key wait, pauses or notices.
+    void findTurnPoints();    // noMovePossible = 1, rearmost points, human's made home points
+    void lowerAndShowDice();  // dice above the rearmost point come down; row 21 shows them
+    void testRoll();          // noMovePossible 0 when the roll has a first move
+    void prepareSearch();     // lastDieIndex, point sums, search fields and record reset
+    void takeFallback();      // nothing beat -3000: the best trial whatever its score
 
     // ---- doubling cube (cube/) ----
     void computerDoubleOffer();

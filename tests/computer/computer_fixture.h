@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "computer/computer_turn_steps.h"
 #include "support/headless_fixture.h"
 
 namespace bg::test {
@@ -26,11 +25,11 @@ struct ComputerGame : HeadlessGame {
     }
     // The turn's steps up to the search, without the key wait; false when blocked.
     bool search() {
-        computer_turn::findTurnPoints(game);
-        computer_turn::lowerAndShowDice(game);
-        computer_turn::testRoll(game);
+        game.findTurnPoints();
+        game.lowerAndShowDice();
+        game.testRoll();
         if (game.noMovePossible == 1) return false;
-        computer_turn::prepareSearch(game);
+        game.prepareSearch();
         game.searchMoves();
         return true;
     }
