@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <string>
 
@@ -74,6 +76,8 @@ struct Case {
     int i, from3, hit1;
     int expected;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class EvaluationCase : public ::testing::TestWithParam<Case> {};
 

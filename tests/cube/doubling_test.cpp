@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "support/headless_fixture.h"
@@ -58,6 +60,8 @@ struct OfferCase {
     bool doubles;
     int computerPips, humanPips;  // adjusted
 };
+// Test names show the case, not its bytes.
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
 
 class ComputerOffer : public ::testing::TestWithParam<OfferCase> {};
 
@@ -186,6 +190,8 @@ struct AnswerCase {
     bool takes;
     int humanPips, computerPips;  // adjusted
 };
+// Test names show the case, not its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class ComputerAnswer : public ::testing::TestWithParam<AnswerCase> {};
 

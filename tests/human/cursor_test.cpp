@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@ struct CursorMove {
     int endX, endY;
     int point;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const CursorMove& c, std::ostream* os) { *os << c.name; }
 
 class CursorMoves : public ::testing::TestWithParam<CursorMove> {};
 

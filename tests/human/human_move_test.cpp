@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -62,6 +64,8 @@ struct PickUpRefusal {
     const char* keys;
     int boxX, boxY;  // where the cursor waits afterwards
 };
+// Test names show the case, not its bytes.
+void PrintTo(const PickUpRefusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusedPickUp : public ::testing::TestWithParam<PickUpRefusal> {};
 
@@ -104,6 +108,8 @@ struct PlacingRefusal {
     int from;
     int lowTones;  // the forced bar pick-up sounds one as well
 };
+// Test names show the case, not its bytes.
+void PrintTo(const PlacingRefusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusedPlacing : public ::testing::TestWithParam<PlacingRefusal> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -220,6 +222,8 @@ struct Availability {
     int die1, die2;
     bool blocked;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const Availability& c, std::ostream* os) { *os << c.name; }
 
 class RollAvailability : public ::testing::TestWithParam<Availability> {};
 
@@ -359,6 +363,8 @@ struct WinCase {
     const char* winLine;
     int points;
 };
+// Test names show the case, not its bytes.
+void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
 
 class HumanWins : public ::testing::TestWithParam<WinCase> {};
 
