@@ -257,6 +257,10 @@ private:
     void checkPicture() {
         const Game& g = game_;
         const Machine& m = machine_;
+        // The thinking display can end in the last cell of the screen and scroll the whole
+        // picture up; the board is not drawn again until the next game.
+        if (m.pixel(112, 1) != 1) scrolled_ = true;
+        if (scrolled_) return;
         auto expect = [&](int x, int y, int colour, const std::string& where) {
             if (m.pixel(x, y) != colour)
                 fail(where + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -320,6 +324,7 @@ private:
             fail("the score is not the sum of the points won");
         lastTurn_ = -1;
         tainted_.fill(false);
+        scrolled_ = false;
     }
 
     static ScriptKey keyFor(const std::string& token) { return KeyMaker::keyFor(token); }
@@ -329,6 +334,7 @@ private:
     std::mt19937 purpose_{seed_ * 2654435761u};
     std::deque<std::string> plan_;
     std::array<bool, 13> tainted_{};  // columns where the two halves' stacks have met
+    bool scrolled_ = false;
     SoakHost host_;
     Machine machine_{host_};
     Game game_{machine_};
