@@ -115,7 +115,13 @@ private:
 class SoakHost : public HeadlessHost {
 public:
     std::function<ScriptKey()> keys;
+    std::function<void()> toneQueued;
     std::optional<std::string> nextKey() override { return keys(); }
+    // The computer's moves beep after each array update: a look at the board between polls.
+    void play(const Tone& tone) override {
+        HeadlessHost::play(tone);
+        toneQueued();
+    }
 };
 
 class SoakRun {
@@ -124,6 +130,7 @@ public:
         host_.setLocalTime({"12:34:" + two(seed % 60), two(1 + seed / 60 % 12) + "-" +
                                                            two(1 + seed / 720 % 28) + "-2026"});
         host_.keys = [this] { return poll(); };
+        host_.toneQueued = [this] { noteMeetingStacks(); };
     }
 
     // Plays the run; returns the number of rolls checked.
@@ -253,8 +260,21 @@ private:
         checkScores();
     }
 
+    // Stacks of both halves of a column meet in the middle when they hold 15 together;
+    // what they do to each other there stays for the rest of the game.
+    void noteMeetingStacks() {
+        const Game& g = game_;
+        if (g.winTypeName[1].empty()) return;
+        for (int column = 1; column <= 12; ++column) {
+            const int upper = std::max(g.computerMen[column], g.humanMen[25 - column]);
+            const int lower = std::max(g.computerMen[25 - column], g.humanMen[column]);
+            if (upper + lower >= 14) tainted_[column] = true;
+        }
+    }
+
     // Bars, trays and the stacks on the points are drawn where the counts say.
     void checkPicture() {
+        noteMeetingStacks();
         const Game& g = game_;
         const Machine& m = machine_;
         // The thinking display can end in the last cell of the screen and scroll the whole
@@ -288,11 +308,6 @@ private:
             const int x = 25 * column;
             const bool upper = p <= 12;
             const int here = std::max(g.computerMen[p], g.humanMen[25 - p]);
-            const int otherHalf = std::max(g.computerMen[upper ? 25 - column : column],
-                                           g.humanMen[upper ? column : 25 - column]);
-            // Stacks of both halves meet in the middle when they hold 15 together; what they
-            // do to each other there stays for the rest of the game.
-            if (here + otherHalf >= 14) tainted_[column] = true;
             if (tainted_[column]) continue;
             const int colour = g.computerMen[p] > 0 ? 3 : 2;
             for (int k = 1; k <= std::min(here + 1, 5); ++k) {
