@@ -1,5 +1,7 @@
 #include "host/png_file.h"
 
+#include "host/output_file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -42,25 +44,7 @@ bool encode(std::FILE* file, const Picture& picture) {
 }  // namespace
 
 bool writePng(const std::string& path, const Picture& picture, std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = encode(file, picture);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return writeOutputFile(path, [&](std::FILE* file) { return encode(file, picture); }, error);
 }
 
 }  // namespace bg

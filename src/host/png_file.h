@@ -7,8 +7,7 @@
 
 namespace bg {
 
-// Writes to a temporary file beside path and renames it, so a failure leaves nothing
-// half-written. On failure returns false with a one-line reason in error.
+// A failure leaves nothing half-written and gives a one-line reason in error.
 bool writePng(const std::string& path, const Picture& picture, std::string& error);
 
 }  // namespace bg
