@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "computer/computer_turn_steps.h"
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
@@ -49,13 +48,13 @@ struct Search {
         game.drawBoard();
         game.dice = {0, p.die1, p.die2, 0, 0};
         if (p.die1 == p.die2) game.dice[3] = game.dice[4] = p.die1;
-        computer_turn::findTurnPoints(game);
-        computer_turn::lowerAndShowDice(game);
-        computer_turn::testRoll(game);
+        game.findTurnPoints();
+        game.lowerAndShowDice();
+        game.testRoll();
         machine.setTextMuted(!display);
     }
     void run() {
-        computer_turn::prepareSearch(game);
+        game.prepareSearch();
         game.searchMoves();
     }
 };
@@ -124,7 +123,7 @@ BENCHMARK(BM_SearchWorstCase)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 void evaluateBenchmark(benchmark::State& state, const Position& position, int from1, int from2) {
     Search s(position, state.range(0) != 0);
     Game& g = s.game;
-    computer_turn::prepareSearch(g);
+    g.prepareSearch();
     g.i = from1;
     g.die1 = position.die1;
     g.from2 = from2;

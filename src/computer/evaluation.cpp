@@ -36,34 +36,6 @@ void Game::evaluatePosition() {
     ++positionsTried;
     m.setTextPosition(22, 22);
     m.printNumber(positionsTried);
-    if (doublesSearch == 0) {
-        m.setTextPosition(24, 1);
-        m.printNumber(i);
-        m.printText(" ");
-        m.setTextPosition(24, 4);
-        m.printNumber(die1);
-        m.printText(" ");
-        m.setTextPosition(24, 7);
-        m.printNumber(from2);
-        m.printText(" ");
-        m.setTextPosition(24, 10);
-        m.printNumber(die2);
-        m.printText("      ");
-    } else {
-        m.setTextPosition(24, 1);
-        m.printNumber(i);
-        m.printText(" ");
-        m.setTextPosition(24, 4);
-        m.printNumber(from2);
-        m.printText(" ");
-        m.setTextPosition(24, 7);
-        m.printNumber(from3);
-        m.printText(" ");
-        m.setTextPosition(24, 10);
-        m.printNumber(from4);
-        m.printText("     ");
-    }
-
     // A hit opens the whole board again: the hit checker comes round from the bar.
     const int anyHit = hit1 + hit2 + hit3 + hit4;
     int computerHomePointsMade = 0;
@@ -128,10 +100,6 @@ void Game::evaluatePosition() {
     if (6 * humanPointSum <= 5 * computerPointSum)
         step(score, 2 * (hit1 * i + hit2 * from2 + hit3 * from3 + hit4 * from4), 1);
 
-    m.setTextPosition(24, 14);
-    m.printNumber(score);
-    m.printText("  ");
-
     // Only a strictly better score replaces the record, so the first of equals stays.
     if (score > bestScore) {
         bestScore = score;
@@ -167,30 +135,42 @@ void Game::evaluatePosition() {
         fallbackDie4 = die4;
     }
 
-    if (doublesSearch == 0) {
-        m.setTextPosition(24, 19);
-        m.printNumber(bestFrom1);
-        m.printNumber(bestDie1);
-        m.printNumber(bestFrom2);
-        m.printNumber(bestDie2);
-        m.printNumber(bestScore);
-        m.printText(" ");
+    // Row 24: the trial set, its score and the best so far. Nothing shows the picture
+    // while the trial is scored, so the row is printed at the end, composed as one when
+    // no print reaches column 40.
+    const auto row24 = [&](auto& out) {
+        if (doublesSearch == 0) {
+            out.numberAt(1, i, " ");
+            out.numberAt(4, die1, " ");
+            out.numberAt(7, from2, " ");
+            out.numberAt(10, die2, "      ");
+            out.numberAt(14, score, "  ");
+            out.numberAt(19, bestFrom1);
+            out.number(bestDie1);
+            out.number(bestFrom2);
+            out.number(bestDie2);
+            out.number(bestScore, " ");
+        } else {
+            out.numberAt(1, i, " ");
+            out.numberAt(4, from2, " ");
+            out.numberAt(7, from3, " ");
+            out.numberAt(10, from4, "     ");
+            out.numberAt(14, score, "  ");
+            out.numberAt(19, bestFrom1, " ");
+            out.numberAt(22, bestFrom2, " ");
+            out.numberAt(25, bestFrom3, " ");
+            out.numberAt(28, bestFrom4, " ");
+            out.numberAt(31, bestScore, "  ");
+        }
+    };
+    if (m.textMuted()) return;
+    RowText composed;
+    row24(composed);
+    if (composed.fits()) {
+        m.printRow(24, composed);
     } else {
-        m.setTextPosition(24, 19);
-        m.printNumber(bestFrom1);
-        m.printText(" ");
-        m.setTextPosition(24, 22);
-        m.printNumber(bestFrom2);
-        m.printText(" ");
-        m.setTextPosition(24, 25);
-        m.printNumber(bestFrom3);
-        m.printText(" ");
-        m.setTextPosition(24, 28);
-        m.printNumber(bestFrom4);
-        m.printText(" ");
-        m.setTextPosition(24, 31);
-        m.printNumber(bestScore);
-        m.printText("  ");
+        Machine::RowPrinter oneByOne{m, 24};
+        row24(oneByOne);
     }
 }
 

@@ -13,7 +13,6 @@ namespace bg {
 
 namespace {
 
-constexpr int kColumns = 40;
 constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 never receives text
 // 1/32 of the 54.925 ms clock tick in picoseconds, exact.
 constexpr std::int64_t kToneUnitPicos = 54'925'000'000LL / 32;
@@ -22,7 +21,10 @@ Nanos fromPicos(std::int64_t picos) { return Nanos{(picos + 500) / 1000}; }
 
 }  // namespace
 
-Machine::Machine(Host& host) : host_(host) { floodSeeds_.reserve(4096); }
+Machine::Machine(Host& host) : host_(host) {
+    touchAll();
+    floodSeeds_.reserve(4096);
+}
 
 // ---- screen modes ----
 
@@ -30,6 +32,7 @@ void Machine::setGraphicsMode() {
     if (graphics_) return;
     graphics_ = true;
     picture_.fill(0);
+    touchAll();
     row_ = column_ = 1;
     wrapPending_ = false;
     host_.setGraphicsScreen(true);
@@ -39,6 +42,7 @@ void Machine::setColours(int, int) {}  // the palette is fixed
 
 void Machine::clearScreen() {
     picture_.fill(0);
+    touchAll();
     row_ = column_ = 1;
     wrapPending_ = false;
 }
@@ -52,16 +56,12 @@ void Machine::setTextMode() {
 
 // ---- text ----
 
-void Machine::setTextPosition(int row, int column) {
-    if (textMuted_) return;
-    row_ = row;
-    column_ = column;
-    wrapPending_ = false;
-}
-
 void Machine::scroll() {
     std::memmove(&picture_[0], &picture_[8 * kScreenWidth], 184 * kScreenWidth);
     std::memset(&picture_[184 * kScreenWidth], 0, 8 * kScreenWidth);
+    // Text rows 2..24 move up one row with their pixels; row 25 stays.
+    std::memmove(&cells_[0], &cells_[kTextColumns], 23 * kTextColumns);
+    std::fill_n(&cells_[23 * kTextColumns], kTextColumns, kUnknownCell);
 }
 
 void Machine::newLine() {
@@ -79,31 +79,36 @@ namespace {
 
 // Every glyph row spelled out as its eight pixels, so a character is eight row copies.
 using GlyphRows = std::array<std::array<std::uint8_t, 8>, 8>;
-const std::array<GlyphRows, 256>& expandedGlyphs() {
-    static const auto table = [] {
-        std::array<GlyphRows, 256> t{};
-        for (int code = 0; code < 256; ++code) {
-            const Glyph& g = glyph(static_cast<unsigned char>(code));
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) t[code][y][x] = (g[y] & (0x80u >> x)) ? 3 : 0;
-        }
-        return t;
-    }();
-    return table;
-}
+const std::array<GlyphRows, 256> kExpandedGlyphs = [] {
+    std::array<GlyphRows, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+        const Glyph& g = glyph(static_cast<unsigned char>(code));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) t[code][y][x] = (g[y] & (0x80u >> x)) ? 3 : 0;
+    }
+    return t;
+}();
 
 }  // namespace
 
-void Machine::drawGlyph(unsigned char ch) {
-    const GlyphRows& rows = expandedGlyphs()[ch];
-    std::uint8_t* cell = &picture_[(8 * (row_ - 1)) * kScreenWidth + 8 * (column_ - 1)];
-    for (int y = 0; y < 8; ++y, cell += kScreenWidth) std::memcpy(cell, rows[y].data(), 8);
+void Machine::drawCell(std::uint8_t* cell, std::uint8_t ch) {
+    *cell = ch;
+    const int at = static_cast<int>(cell - cells_.data());
+    const GlyphRows& rows = kExpandedGlyphs[ch];
+    std::uint8_t* pixels =
+        &picture_[(at / kTextColumns) * 8 * kScreenWidth + (at % kTextColumns) * 8];
+    for (int y = 0; y < 8; ++y, pixels += kScreenWidth) std::memcpy(pixels, rows[y].data(), 8);
 }
 
-void Machine::printText(std::string_view text) {
-    if (textMuted_) return;
+void Machine::printTextSlowly(std::string_view text) {
     const int n = static_cast<int>(text.size());
-    if (column_ + n - 1 > kColumns && n <= kColumns) newLine();
+    if (column_ + n - 1 > kTextColumns && n <= kTextColumns) newLine();
+    putText(text);
+}
+
+// Characters from the cursor on, wrapping and scrolling; the fitting test is the caller's.
+void Machine::putText(std::string_view text) {
+    const int n = static_cast<int>(text.size());
     for (int k = 0; k < n; ++k) {
         if (wrapPending_) {
             scroll();
@@ -111,13 +116,16 @@ void Machine::printText(std::string_view text) {
             row_ = kScrollRows;
             column_ = 1;
         }
-        drawGlyph(static_cast<unsigned char>(text[k]));
-        if (++column_ > kColumns) {
+        const auto ch = static_cast<std::uint8_t>(text[k]);
+        std::uint8_t* cell = &cells_[(row_ - 1) * kTextColumns + (column_ - 1)];
+        if (*cell != ch || ch == kUnknownCell) drawCell(cell, ch);
+        if (++column_ > kTextColumns) {
             column_ = 1;
             if (row_ < kScrollRows)
                 ++row_;
             else {
                 row_ = kScrollRows;
+                // The last character of a text leaves the scroll to the next one.
                 if (k + 1 < n)
                     scroll();
                 else
@@ -127,31 +135,15 @@ void Machine::printText(std::string_view text) {
     }
 }
 
-void Machine::printNumber(long long number) {
-    if (textMuted_) return;
-    char text[24];
-    const unsigned long long magnitude =
-        number < 0 ? 0ULL - static_cast<unsigned long long>(number) : number;
-    char digits[21];
-    int len = 0;
-    unsigned long long rest = magnitude;
-    do {
-        digits[len++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest);
-    int pos = 0;
-    text[pos++] = number < 0 ? '-' : ' ';
-    while (len) text[pos++] = digits[--len];
-    text[pos++] = ' ';
-    printText(std::string_view(text, pos));
-}
-
 void Machine::printNumber(const BigCount& number) {
     if (textMuted_) return;
-    std::string text = " ";
-    text += number.digits();
-    text += ' ';
-    printText(text);
+    // The whole text is fitted as one; printed in its pieces it looks the same.
+    const std::string_view digits = number.digits();
+    const int n = static_cast<int>(digits.size()) + 2;
+    if (column_ + n - 1 > kTextColumns && n <= kTextColumns) newLine();
+    putText(" ");
+    putText(digits);
+    putText(" ");
 }
 
 // ---- graphics ----
@@ -161,8 +153,10 @@ void Machine::drawLine(int x1, int y1, int x2, int y2, int colour) {
         if (x1 < 0 || x1 >= kScreenWidth) return;
         const int top = std::max(std::min(y1, y2), 0);
         const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
-        for (int y = top; y <= bottom; ++y)
+        for (int y = top; y <= bottom; ++y) {
             picture_[y * kScreenWidth + x1] = static_cast<std::uint8_t>(colour);
+            cells_[(y >> 3) * kTextColumns + (x1 >> 3)] = kUnknownCell;
+        }
         return;
     }
     if (y1 == y2) {
@@ -188,8 +182,10 @@ void Machine::fillBox(int x1, int y1, int x2, int y2, int colour) {
     const int top = std::max(std::min(y1, y2), 0);
     const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
     if (left > right || top > bottom) return;
-    for (int y = top; y <= bottom; ++y)
+    for (int y = top; y <= bottom; ++y) {
         std::memset(&picture_[y * kScreenWidth + left], colour, right - left + 1);
+        touchRow(y, left, right);
+    }
 }
 
 void Machine::drawCircle(int x, int y, int radius, int colour) {
@@ -242,6 +238,7 @@ void Machine::floodFill(int x, int y, int colour) {
         while (left > 0 && line[left - 1] != c) --left;
         while (right < kScreenWidth - 1 && line[right + 1] != c) ++right;
         std::memset(line + left, c, right - left + 1);
+        touchRow(sy, left, right);
         for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
             if (ny < 0 || ny >= kScreenHeight) continue;
             const std::uint8_t* next = &picture_[ny * kScreenWidth];

@@ -4,7 +4,9 @@
 // the time and date, and the counted pause. They own everything the game can observe
 // and reach the real machine only through a Host.
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -14,6 +16,95 @@
 #include "display/host.h"
 
 namespace bg {
+
+inline constexpr int kTextColumns = 40;
+inline constexpr int kTextRows = 25;
+
+// The number format, written into the end of text: a minus sign or a space, the digits
+// without leading zeros, one space.
+inline constexpr int kNumberTextSize = 24;
+inline std::string_view formatNumber(long long number, char (&text)[kNumberTextSize]) {
+    char* start = text + kNumberTextSize;
+    *--start = ' ';
+    unsigned long long rest = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                         : static_cast<unsigned long long>(number);
+    do {
+        *--start = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    *--start = number < 0 ? '-' : ' ';
+    return {start, static_cast<std::size_t>(text + kNumberTextSize - start)};
+}
+
+// A row of text built in memory from prints that each end before column 40 (a number in
+// the number format, then a text), to be shown by Machine::printRow as one print. The
+// thinking display prints ten numbers per trial position this way.
+class RowText {
+public:
+    void numberAt(int column, long long n, std::string_view then = {}) {
+        column_ = column;
+        number(n, then);
+    }
+    void number(long long n, std::string_view then = {}) {
+        // The digits go straight into the line: copying digits just written costs more
+        // than writing them twice.
+        unsigned long long rest = n < 0 ? 0ULL - static_cast<unsigned long long>(n)
+                                        : static_cast<unsigned long long>(n);
+        const SmallNumber* small = rest < 1000 ? &kSmallNumbers[rest] : nullptr;
+        int digits = small ? small->length : 1;
+        if (!small)
+            for (unsigned long long v = rest; v >= 10; v /= 10) ++digits;
+        const int length = digits + 2 + static_cast<int>(then.size());
+        if (column_ < 1 || column_ + length > kTextColumns) {
+            fits_ = false;
+            return;
+        }
+        char* at = line_ + column_ - 1;
+        at[0] = n < 0 ? '-' : ' ';
+        if (small) {
+            at[1] = small->digits[0];
+            at[2] = small->digits[1];
+            at[3] = small->digits[2];
+        } else {
+            for (int d = digits; d >= 1; --d, rest /= 10)
+                at[d] = static_cast<char>('0' + rest % 10);
+        }
+        at[digits + 1] = ' ';
+        for (std::size_t k = 0; k < then.size(); ++k) at[digits + 2 + k] = then[k];
+        covered_ |= ((std::uint64_t{1} << length) - 1) << (column_ - 1);
+        if (column_ < low_) low_ = column_;
+        column_ += length;
+        if (column_ - 1 > high_) high_ = column_ - 1;
+    }
+    // Every print ended before column 40 and together they cover one run of cells, so
+    // printRow can show them.
+    bool fits() const {
+        return fits_ && high_ >= low_ &&
+               covered_ == ((std::uint64_t{1} << (high_ - low_ + 1)) - 1) << (low_ - 1);
+    }
+
+private:
+    friend class Machine;
+    // 0..999 spelled out; the cells after the digits are overwritten by what follows.
+    struct SmallNumber {
+        char digits[3];
+        int length;
+    };
+    static constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
+        std::array<SmallNumber, 1000> t{};
+        for (int v = 0; v < 1000; ++v) {
+            t[v].length = v >= 100 ? 3 : v >= 10 ? 2 : 1;
+            for (int k = t[v].length - 1, rest = v; k >= 0; --k, rest /= 10)
+                t[v].digits[k] = static_cast<char>('0' + rest % 10);
+            for (int k = t[v].length; k < 3; ++k) t[v].digits[k] = ' ';
+        }
+        return t;
+    }();
+    char line_[kTextColumns + 2];  // room for the three digits of the last number
+    std::uint64_t covered_ = 0;
+    int column_ = 0, low_ = kTextColumns + 1, high_ = 0;
+    bool fits_ = true;
+};
 
 class Machine {
 public:
@@ -28,15 +119,68 @@ public:
     void setTextWidth(int columns);
     void setTextMode();
 
-    // Text.
-    void setTextPosition(int row, int column);
-    void printText(std::string_view text);
-    void printNumber(long long number);
+    // Text. Inline, as the thinking display prints for every trial position of the
+    // search: a text that ends before column 40 only compares the cells it covers and
+    // draws the characters that differ.
+    void setTextPosition(int row, int column) {
+        if (textMuted_) return;
+        row_ = row;
+        column_ = column;
+        wrapPending_ = false;
+    }
+    void printText(std::string_view text) {
+        if (textMuted_) return;
+        const int n = static_cast<int>(text.size());
+        if (n == 0) return;
+        if (wrapPending_ || column_ + n > kTextColumns) return printTextSlowly(text);
+        std::uint8_t* shown = &cells_[(row_ - 1) * kTextColumns + (column_ - 1)];
+        if (std::memcmp(shown, text.data(), n) != 0 || std::memchr(text.data(), 0, n)) {
+            for (int k = 0; k < n; ++k) {
+                const auto ch = static_cast<std::uint8_t>(text[k]);
+                if (shown[k] != ch || ch == kUnknownCell) drawCell(shown + k, ch);
+            }
+        }
+        column_ += n;
+    }
+    void printNumber(long long number) {
+        if (textMuted_) return;
+        char text[kNumberTextSize];
+        printText(formatNumber(number, text));
+    }
     void printNumber(const BigCount& number);
     void newLine();
+    // Shows a row that fits on text row `row`: the picture and the cursor end as the
+    // prints one by one would leave them, and a cell that one print writes and a later
+    // one overwrites is drawn once, with its last character.
+    void printRow(int row, const RowText& text) {
+        if (textMuted_) return;
+        // Cell by cell: a block compare would stall on the bytes just written.
+        std::uint8_t* shown = &cells_[(row - 1) * kTextColumns];
+        for (int c = text.low_ - 1; c < text.high_; ++c) {
+            const auto ch = static_cast<std::uint8_t>(text.line_[c]);
+            if (shown[c] != ch || ch == kUnknownCell) drawCell(shown + c, ch);
+        }
+        row_ = row;
+        column_ = text.column_;
+        wrapPending_ = false;
+    }
+    // The prints of a RowText made one by one, for a row that does not fit.
+    struct RowPrinter {
+        Machine& machine;
+        int row;
+        void numberAt(int column, long long n, std::string_view then = {}) {
+            machine.setTextPosition(row, column);
+            number(n, then);
+        }
+        void number(long long n, std::string_view then = {}) {
+            machine.printNumber(n);
+            if (!then.empty()) machine.printText(then);
+        }
+    };
     // Muted text costs nothing and shows nothing, the cursor included: the benchmarks
     // weigh the thinking display against the search with it.
     void setTextMuted(bool muted) { textMuted_ = muted; }
+    bool textMuted() const { return textMuted_; }
 
     // Graphics; whatever falls off the screen is cut off.
     void drawLine(int x1, int y1, int x2, int y2, int colour);
@@ -74,17 +218,31 @@ public:
     static constexpr double kTickMilliseconds = 54.925;
 
 private:
+    static constexpr std::uint8_t kUnknownCell = 0;  // character 0 is never taken as shown
+
     void setPixel(int x, int y, int colour) {
-        if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+        if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
             picture_[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour);
+            cells_[(y >> 3) * kTextColumns + (x >> 3)] = kUnknownCell;
+        }
     }
-    void drawGlyph(unsigned char ch);
+    // Cells x left..right (pixels, on the screen) of pixel row y no longer hold a glyph.
+    void touchRow(int y, int left, int right) {
+        std::uint8_t* row = &cells_[(y >> 3) * kTextColumns];
+        for (int c = left >> 3; c <= right >> 3; ++c) row[c] = kUnknownCell;
+    }
+    void touchAll() { cells_.fill(kUnknownCell); }
+    void drawCell(std::uint8_t* cell, std::uint8_t ch);
+    void printTextSlowly(std::string_view text);
+    void putText(std::string_view text);
     void scroll();
-    void printFitted(std::string_view text);
     void waitFor(Nanos deadline);
 
     Host& host_;
     Picture picture_{};
+    // The character each 8 x 8 cell shows, while nothing else has drawn into it since:
+    // printing the same character there again changes no pixel and is skipped.
+    std::array<std::uint8_t, kTextColumns * kTextRows> cells_;
     int row_ = 1, column_ = 1;
     bool wrapPending_ = false;
     bool graphics_ = false;
