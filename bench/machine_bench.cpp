@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocations.h"
 #include "display/big_count.h"
 #include "display/machine.h"
 #include "game/game.h"
@@ -41,12 +42,15 @@ BENCHMARK(BM_PrintText);
 void BM_PrintTextChanging(benchmark::State& state) {
     Board b;
     char line[41] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabc";
+    const long long allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         for (char& c : line) c = c == 'z' ? '0' : static_cast<char>(c + 1);
         line[39] = 0;
         b.machine.setTextPosition(21, 1);
         b.machine.printText(std::string_view(line, 39));
     }
+    state.counters["allocations"] =
+        static_cast<double>(bench::allocationCount() - allocationsBefore);
     state.SetItemsProcessed(state.iterations() * 39);
 }
 BENCHMARK(BM_PrintTextChanging);
@@ -55,10 +59,13 @@ BENCHMARK(BM_PrintTextChanging);
 void BM_PrintNumber(benchmark::State& state) {
     Board b;
     long long n = 0;
+    const long long allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         b.machine.setTextPosition(22, 22);
         b.machine.printNumber(++n % 3000);
     }
+    state.counters["allocations"] =
+        static_cast<double>(bench::allocationCount() - allocationsBefore);
 }
 BENCHMARK(BM_PrintNumber);
 
@@ -66,10 +73,13 @@ BENCHMARK(BM_PrintNumber);
 void BM_PrintBigNumber(benchmark::State& state) {
     Board b;
     const BigCount score(40802189312ULL);
+    const long long allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         b.machine.setTextPosition(22, 10);
         b.machine.printNumber(score);
     }
+    state.counters["allocations"] =
+        static_cast<double>(bench::allocationCount() - allocationsBefore);
 }
 BENCHMARK(BM_PrintBigNumber);
 

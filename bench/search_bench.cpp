@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "allocations.h"
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
@@ -90,10 +91,13 @@ const Position kWorstCase{men({{3, 1},
 
 void searchBenchmark(benchmark::State& state, const Position& position) {
     Search s(position, state.range(0) != 0);
+    const long long allocationsBefore = bench::allocationCount();
     for (auto _ : state) {
         s.run();
         benchmark::DoNotOptimize(s.game.bestScore);
     }
+    state.counters["allocations"] =
+        static_cast<double>(bench::allocationCount() - allocationsBefore);
     const double trials = s.game.positionsTried;
     state.counters["trials"] = trials;
     state.counters["ns_per_trial"] =
