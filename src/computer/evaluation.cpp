@@ -34,8 +34,11 @@ void Game::evaluatePosition() {
     // The count of positions tried and the trial set.
     score = 100;
     ++positionsTried;
-    m.setTextPosition(22, 22);
-    m.printNumber(positionsTried);
+    if (!m.textMuted()) {
+        RowText& count = m.beginRow(22);
+        count.numberAt(22, positionsTried);
+        if (!m.endRow(22, count)) Machine::RowPrinter{m, 22}.numberAt(22, positionsTried);
+    }
     // A hit opens the whole board again: the hit checker comes round from the bar.
     const int anyHit = hit1 + hit2 + hit3 + hit4;
     int computerHomePointsMade = 0;
@@ -135,9 +138,8 @@ void Game::evaluatePosition() {
         fallbackDie4 = die4;
     }
 
-    // Row 24: the trial set, its score and the best so far. Nothing shows the picture
-    // while the trial is scored, so the row is printed at the end, composed as one when
-    // no print reaches column 40.
+    // Row 24: the trial set, its score and the best so far, printed at the end as the
+    // machine's held row while no print reaches column 40.
     const auto row24 = [&](auto& out) {
         if (doublesSearch == 0) {
             out.numberAt(1, i, " ");
@@ -164,11 +166,9 @@ void Game::evaluatePosition() {
         }
     };
     if (m.textMuted()) return;
-    RowText composed;
-    row24(composed);
-    if (composed.fits()) {
-        m.printRow(24, composed);
-    } else {
+    RowText& row = m.beginRow(24);
+    row24(row);
+    if (!m.endRow(24, row)) {
         Machine::RowPrinter oneByOne{m, 24};
         row24(oneByOne);
     }

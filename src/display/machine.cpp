@@ -29,6 +29,7 @@ Machine::Machine(Host& host) : host_(host) {
 // ---- screen modes ----
 
 void Machine::setGraphicsMode() {
+    if (heldRows_) drawRows();
     if (graphics_) return;
     graphics_ = true;
     picture_.fill(0);
@@ -41,6 +42,7 @@ void Machine::setGraphicsMode() {
 void Machine::setColours(int, int) {}  // the palette is fixed
 
 void Machine::clearScreen() {
+    if (heldRows_) drawRows();
     picture_.fill(0);
     touchAll();
     row_ = column_ = 1;
@@ -50,6 +52,7 @@ void Machine::clearScreen() {
 void Machine::setTextWidth(int) {}
 
 void Machine::setTextMode() {
+    if (heldRows_) drawRows();
     graphics_ = false;
     host_.setGraphicsScreen(false);
 }
@@ -65,6 +68,7 @@ void Machine::scroll() {
 }
 
 void Machine::newLine() {
+    if (heldRows_) drawRows();
     column_ = 1;
     wrapPending_ = false;
     if (row_ < kScrollRows)
@@ -98,6 +102,33 @@ void Machine::drawCell(std::uint8_t* cell, std::uint8_t ch) {
     std::uint8_t* pixels =
         &picture_[(at / kTextColumns) * 8 * kScreenWidth + (at % kTextColumns) * 8];
     for (int y = 0; y < 8; ++y, pixels += kScreenWidth) std::memcpy(pixels, rows[y].data(), 8);
+}
+
+RowText& Machine::beginRow(int row) {
+    for (int k = 0; k < heldRows_; ++k) {
+        if (held_[k].row != row) continue;
+        RowText& text = held_[k].text;
+        text.fits_ = true;
+        text.column_ = 0;  // the first print gives its column
+        return text;
+    }
+    if (heldRows_ == static_cast<int>(held_.size())) drawRows();
+    held_[heldRows_] = {row, RowText{}};
+    return held_[heldRows_++].text;
+}
+
+void Machine::drawRows() {
+    const int rows = heldRows_;
+    heldRows_ = 0;
+    for (int k = 0; k < rows; ++k) {
+        const RowText& text = held_[k].text;
+        std::uint8_t* shown = &cells_[(held_[k].row - 1) * kTextColumns];
+        for (int c = text.low_ - 1; c < text.high_; ++c) {
+            if (!(text.covered_ >> c & 1)) continue;
+            const auto ch = static_cast<std::uint8_t>(text.line_[c]);
+            if (shown[c] != ch || ch == kUnknownCell) drawCell(shown + c, ch);
+        }
+    }
 }
 
 void Machine::printTextSlowly(std::string_view text) {
@@ -137,6 +168,7 @@ void Machine::putText(std::string_view text) {
 
 void Machine::printNumber(const BigCount& number) {
     if (textMuted_) return;
+    if (heldRows_) drawRows();
     // The whole text is fitted as one; printed in its pieces it looks the same.
     const std::string_view digits = number.digits();
     const int n = static_cast<int>(digits.size()) + 2;
@@ -149,6 +181,7 @@ void Machine::printNumber(const BigCount& number) {
 // ---- graphics ----
 
 void Machine::drawLine(int x1, int y1, int x2, int y2, int colour) {
+    if (heldRows_) drawRows();
     if (x1 == x2) {
         if (x1 < 0 || x1 >= kScreenWidth) return;
         const int top = std::max(std::min(y1, y2), 0);
@@ -177,6 +210,7 @@ void Machine::drawLine(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Machine::fillBox(int x1, int y1, int x2, int y2, int colour) {
+    if (heldRows_) drawRows();
     const int left = std::max(std::min(x1, x2), 0);
     const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
     const int top = std::max(std::min(y1, y2), 0);
@@ -189,6 +223,7 @@ void Machine::fillBox(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Machine::drawCircle(int x, int y, int radius, int colour) {
+    if (heldRows_) drawRows();
     if (radius == 5) {
         // The game's checker outline: 24 pixels, each touching the next at least at a corner.
         static constexpr int kOutline[][2] = {
@@ -221,6 +256,7 @@ void Machine::drawCircle(int x, int y, int radius, int colour) {
 }
 
 void Machine::floodFill(int x, int y, int colour) {
+    if (heldRows_) drawRows();
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
     const auto c = static_cast<std::uint8_t>(colour);
     if (picture_[y * kScreenWidth + x] == c) return;
@@ -287,6 +323,7 @@ void Machine::playTone(int frequency, double ticks) {
 // ---- keyboard, waiting ----
 
 std::string Machine::pollKey() {
+    if (heldRows_) drawRows();
     if (auto key = host_.nextKey()) return std::move(*key);
     host_.show(picture_);
     host_.idle();
@@ -294,6 +331,7 @@ std::string Machine::pollKey() {
 }
 
 void Machine::waitFor(Nanos deadline) {
+    if (heldRows_) drawRows();
     host_.show(picture_);
     while (host_.now() < deadline) host_.waitUntil(deadline);
 }

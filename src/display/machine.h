@@ -36,9 +36,10 @@ inline std::string_view formatNumber(long long number, char (&text)[kNumberTextS
     return {start, static_cast<std::size_t>(text + kNumberTextSize - start)};
 }
 
-// A row of text built in memory from prints that each end before column 40 (a number in
-// the number format, then a text), to be shown by Machine::printRow as one print. The
-// thinking display prints ten numbers per trial position this way.
+// A row of text held in memory: prints that each end before column 40 (a number in the
+// number format, then a text), laid over one another as on the screen. The machine keeps
+// it until something could see the row (see Machine::beginRow). The thinking display
+// prints eleven numbers per trial position this way.
 class RowText {
 public:
     void numberAt(int column, long long n, std::string_view then = {}) {
@@ -63,8 +64,8 @@ public:
         at[0] = n < 0 ? '-' : ' ';
         if (small) {
             at[1] = small->digits[0];
-            at[2] = small->digits[1];
-            at[3] = small->digits[2];
+            if (digits > 1) at[2] = small->digits[1];
+            if (digits > 2) at[3] = small->digits[2];
         } else {
             for (int d = digits; d >= 1; --d, rest /= 10)
                 at[d] = static_cast<char>('0' + rest % 10);
@@ -76,16 +77,12 @@ public:
         column_ += length;
         if (column_ - 1 > high_) high_ = column_ - 1;
     }
-    // Every print ended before column 40 and together they cover one run of cells, so
-    // printRow can show them.
-    bool fits() const {
-        return fits_ && high_ >= low_ &&
-               covered_ == ((std::uint64_t{1} << (high_ - low_ + 1)) - 1) << (low_ - 1);
-    }
+    // Every print so far ended before column 40.
+    bool fits() const { return fits_; }
 
 private:
     friend class Machine;
-    // 0..999 spelled out; the cells after the digits are overwritten by what follows.
+    // 0..999 spelled out.
     struct SmallNumber {
         char digits[3];
         int length;
@@ -96,11 +93,10 @@ private:
             t[v].length = v >= 100 ? 3 : v >= 10 ? 2 : 1;
             for (int k = t[v].length - 1, rest = v; k >= 0; --k, rest /= 10)
                 t[v].digits[k] = static_cast<char>('0' + rest % 10);
-            for (int k = t[v].length; k < 3; ++k) t[v].digits[k] = ' ';
         }
         return t;
     }();
-    char line_[kTextColumns + 2];  // room for the three digits of the last number
+    char line_[kTextColumns];
     std::uint64_t covered_ = 0;
     int column_ = 0, low_ = kTextColumns + 1, high_ = 0;
     bool fits_ = true;
@@ -130,6 +126,7 @@ public:
     }
     void printText(std::string_view text) {
         if (textMuted_) return;
+        if (heldRows_) drawRows();
         const int n = static_cast<int>(text.size());
         if (n == 0) return;
         if (wrapPending_ || column_ + n > kTextColumns) return printTextSlowly(text);
@@ -149,20 +146,23 @@ public:
     }
     void printNumber(const BigCount& number);
     void newLine();
-    // Shows a row that fits on text row `row`: the picture and the cursor end as the
-    // prints one by one would leave them, and a cell that one print writes and a later
-    // one overwrites is drawn once, with its last character.
-    void printRow(int row, const RowText& text) {
-        if (textMuted_) return;
-        // Cell by cell: a block compare would stall on the bytes just written.
-        std::uint8_t* shown = &cells_[(row - 1) * kTextColumns];
-        for (int c = text.low_ - 1; c < text.high_; ++c) {
-            const auto ch = static_cast<std::uint8_t>(text.line_[c]);
-            if (shown[c] != ch || ch == kUnknownCell) drawCell(shown + c, ch);
+    // The thinking display's rows: the prints of a trial position go into a RowText that
+    // the machine keeps, laid over the ones before, and the cells are drawn only when
+    // anything could see them (any other drawing or printing, a wait, a look at the
+    // picture). Nothing shows the picture during the search, so its thousands of trial
+    // positions draw the rows once. endRow leaves the cursor as the prints would; it
+    // returns false, with everything kept drawn, when a print reached column 40, and the
+    // caller then makes the prints one by one.
+    RowText& beginRow(int row);
+    bool endRow(int row, const RowText& text) {
+        if (!text.fits_) {
+            drawRows();
+            return false;
         }
         row_ = row;
         column_ = text.column_;
         wrapPending_ = false;
+        return true;
     }
     // The prints of a RowText made one by one, for a row that does not fit.
     struct RowPrinter {
@@ -204,8 +204,14 @@ public:
     void pause(int count);
 
     // What the services hold, for hosts and tests.
-    const Picture& picture() const { return picture_; }
-    int pixel(int x, int y) const { return picture_[y * kScreenWidth + x]; }
+    const Picture& picture() const {
+        showHeldRows();
+        return picture_;
+    }
+    int pixel(int x, int y) const {
+        showHeldRows();
+        return picture_[y * kScreenWidth + x];
+    }
     int textRow() const { return row_; }
     int textColumn() const { return column_; }
     bool wrapPending() const { return wrapPending_; }
@@ -233,6 +239,11 @@ private:
     }
     void touchAll() { cells_.fill(kUnknownCell); }
     void drawCell(std::uint8_t* cell, std::uint8_t ch);
+    void drawRows();  // the held rows onto the picture
+    // A look at the picture draws the held rows first; a Machine is never itself const.
+    void showHeldRows() const {
+        if (heldRows_) const_cast<Machine*>(this)->drawRows();
+    }
     void printTextSlowly(std::string_view text);
     void putText(std::string_view text);
     void scroll();
@@ -243,6 +254,12 @@ private:
     // The character each 8 x 8 cell shows, while nothing else has drawn into it since:
     // printing the same character there again changes no pixel and is skipped.
     std::array<std::uint8_t, kTextColumns * kTextRows> cells_;
+    struct HeldRow {
+        int row = 0;
+        RowText text;
+    };
+    std::array<HeldRow, 2> held_{};
+    int heldRows_ = 0;
     int row_ = 1, column_ = 1;
     bool wrapPending_ = false;
     bool graphics_ = false;
