@@ -410,5 +410,101 @@ TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
     }
 }
 
+// The thinking display is drawn as the machine's held rows; the picture and the cursor
+// must end as the display's prints one by one leave them, also when a print reaches
+// column 40 and scrolls the screen, and with other drawing and looks at the picture in
+// between.
+TEST(GoldenRuns, TheThinkingDisplayEndsAsItsPrintsOneByOne) {
+    struct Board {
+        HeadlessHost host;
+        Machine machine{host};
+        Game game{machine};
+        Board() {
+            machine.setGraphicsMode();
+            game.computerColour = 3;
+            game.humanColour = 2;
+            game.frameColour = 1;
+            game.resetGameState();
+            game.drawBoard();
+        }
+    };
+    // The prints as the thinking display makes them, each on its own.
+    const auto printOneByOne = [](Machine& m, const Game& g) {
+        m.setTextPosition(22, 22);
+        m.printNumber(g.positionsTried);
+        const auto at = [&](int column, long long n, std::string_view then) {
+            m.setTextPosition(24, column);
+            m.printNumber(n);
+            m.printText(then);
+        };
+        at(1, g.i, " ");
+        if (g.doublesSearch == 0) {
+            at(4, g.die1, " ");
+            at(7, g.from2, " ");
+            at(10, g.die2, "      ");
+            at(14, g.score, "  ");
+            m.setTextPosition(24, 19);
+            for (long long n : {g.bestFrom1, g.bestDie1, g.bestFrom2, g.bestDie2}) m.printNumber(n);
+            m.printNumber(g.bestScore);
+            m.printText(" ");
+        } else {
+            at(4, g.from2, " ");
+            at(7, g.from3, " ");
+            at(10, g.from4, "     ");
+            at(14, g.score, "  ");
+            at(19, g.bestFrom1, " ");
+            at(22, g.bestFrom2, " ");
+            at(25, g.bestFrom3, " ");
+            at(28, g.bestFrom4, " ");
+            at(31, g.bestScore, "  ");
+        }
+    };
+    std::mt19937 random(7);
+    const auto pick = [&](std::initializer_list<int> values) {
+        return *(values.begin() + random() % values.size());
+    };
+    for (int doubles = 0; doubles <= 1; ++doubles) {
+        Board held, oneByOne;
+        Game& g = held.game;
+        g.doublesSearch = doubles;
+        g.positionsTried = pick({0, 8, 97, 995, 99998});
+        for (int trial = 0; trial < 3000; ++trial) {
+            SCOPED_TRACE(testing::Message() << "doubles " << doubles << " trial " << trial);
+            g.i = pick({1, 6, 13, 24, 25});
+            g.die1 = g.die2 = pick({1, 4, 6});
+            g.from2 = pick({0, 3, 12, 24});
+            g.from3 = pick({0, -1, 5, 17});
+            g.from4 = pick({0, 2, 11, 23});
+            g.move2Applied = g.move3Applied = g.move4Applied = 1;
+            // A record that still holds nothing (100 and -3000) makes the row reach column
+            // 40 and scroll the screen.
+            g.bestScore = static_cast<std::int16_t>(pick({-3000, -3000, -200, 40, 300, 30000}));
+            g.bestFrom1 = g.bestFrom2 = g.bestFrom3 = g.bestFrom4 = pick({100, 13, 4});
+            g.bestDie1 = g.bestDie2 = pick({0, 2, 5});
+            // A cell of the row drawn over between trials.
+            if (trial % 3 == 0) {  // columns 37 and 38, which only long scores reach
+                held.machine.fillBox(288, 184, 303, 191, 2);
+                oneByOne.machine.fillBox(288, 184, 303, 191, 2);
+            }
+            if (trial % 11 == 0) {
+                held.machine.setTextPosition(24, 30);
+                held.machine.printText("ab");
+                oneByOne.machine.setTextPosition(24, 30);
+                oneByOne.machine.printText("ab");
+            }
+            g.evaluatePosition();
+            Game shown = g;  // the fields as the display read them
+            printOneByOne(oneByOne.machine, shown);
+            ASSERT_EQ(held.machine.textRow(), oneByOne.machine.textRow());
+            ASSERT_EQ(held.machine.textColumn(), oneByOne.machine.textColumn());
+            ASSERT_EQ(held.machine.wrapPending(), oneByOne.machine.wrapPending());
+            // Looking draws the held rows, so most trials are not looked at.
+            if (trial % 10 == 0 || trial == 2999) {
+                ASSERT_TRUE(held.machine.picture() == oneByOne.machine.picture());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bg::test
