@@ -9,24 +9,79 @@ namespace bg {
 
 namespace {
 
-// numerator / denominator (denominator above 0) to the nearest whole number, a true half
-// going to the even one. Whole-number arithmetic only, so no half is ever missed.
-long long roundHalfEven(long long numerator, long long denominator) {
+// A step of the score adds numerator / denominator and stores the nearest whole number, a
+// true half going to the even one. The fraction is split once into its floor and how its
+// remainder rounds; whether a half goes up then depends only on the score it is added to.
+struct Fraction {
+    int floor = 0;
+    enum Rest : std::uint8_t { kNone, kDown, kUp, kHalf } rest = kNone;
+};
+
+constexpr Fraction fraction(long long numerator, long long denominator) {
     long long quotient = numerator / denominator;
     long long remainder = numerator % denominator;
     if (remainder < 0) {  // floor division
         remainder += denominator;
         --quotient;
     }
-    const long long twice = 2 * remainder;
-    if (twice > denominator || (twice == denominator && quotient % 2 != 0)) ++quotient;
-    return quotient;
+    Fraction f;
+    f.floor = static_cast<int>(quotient);
+    f.rest = remainder == 0                ? Fraction::kNone
+             : 2 * remainder < denominator ? Fraction::kDown
+             : 2 * remainder > denominator ? Fraction::kUp
+                                           : Fraction::kHalf;
+    return f;
 }
 
-// One step of the score: score + numerator / denominator, stored as a whole number.
-void step(std::int16_t& score, long long numerator, long long denominator) {
-    score = static_cast<std::int16_t>(roundHalfEven(score * denominator + numerator, denominator));
+void step(std::int16_t& score, Fraction f) {
+    int s = score + f.floor;
+    if (f.rest == Fraction::kUp) ++s;
+    if (f.rest == Fraction::kHalf) s += s & 1;  // s + 1/2 goes to the even one of s, s + 1
+    score = static_cast<std::int16_t>(s);
 }
+
+// A step whose fraction is a whole number.
+void add(std::int16_t& score, long long whole) {
+    score = static_cast<std::int16_t>(score + whole);
+}
+
+// G: -20h / (j + 1), plus 18h / j from point 18 on, minus 40h / (j + 1) when h is 6.
+constexpr Fraction exposure(long long j, long long h) {
+    long long numerator = -20 * h * j;
+    if (j >= 18) numerator += 18 * h * (j + 1);
+    if (h == 6) numerator -= 40 * h * j;
+    return fraction(numerator, j * (j + 1));
+}
+
+// The positional terms of point j (1..25) with n checkers (0..15) and h of the human's home
+// points made (0..6), worked out once.
+struct PointTerms {
+    Fraction distance[26][16];   // A: -j^2 (n + 1) / 72
+    Fraction madePoint[26];      // B: 3 + 8 / (j + 3)
+    Fraction tallStack[26][16];  // C: -2 - 8n / (j + 3)
+    Fraction neighbour[26];      // D and E: 4 + 8 / (j + 3)
+    Fraction blot[26][7];        // F: -h - 3h / (j + 3)
+    Fraction exposure[26][7];    // G
+};
+
+constexpr PointTerms makePointTerms() {
+    PointTerms t{};
+    for (long long j = 1; j <= 25; ++j) {
+        for (long long n = 0; n <= 15; ++n) {
+            t.distance[j][n] = fraction(-j * j * (n + 1), 72);
+            t.tallStack[j][n] = fraction(-2 * (j + 3) - 8 * n, j + 3);
+        }
+        t.madePoint[j] = fraction(3 * (j + 3) + 8, j + 3);
+        t.neighbour[j] = fraction(4 * (j + 3) + 8, j + 3);
+        for (long long h = 0; h <= 6; ++h) {
+            t.blot[j][h] = fraction(-h * (j + 3) - 3 * h, j + 3);
+            t.exposure[j][h] = exposure(j, h);
+        }
+    }
+    return t;
+}
+
+constexpr PointTerms kPointTerms = makePointTerms();
 
 }  // namespace
 
@@ -59,22 +114,22 @@ void Game::evaluatePosition() {
         for (int j = 1; j <= last; ++j) {
             const int n = computerMen[j];
             if (n == 0) continue;
-            step(score, -static_cast<long long>(j) * j * (n + 1), 72);  // A: distance
-            if (n >= 2) step(score, 3 * (j + 3) + 8, j + 3);            // B: made point
-            if (n >= 4) step(score, -2 * (j + 3) - 8 * n, j + 3);       // C: tall stack
-            if (n >= 2 && computerMen[j - 1] >= 2) step(score, 4 * (j + 3) + 8, j + 3);  // D
-            if (n >= 2 && computerMen[j + 1] >= 2) step(score, 4 * (j + 3) + 8, j + 3);  // E
+            // The tables hold every count a game can reach; any other is worked out here.
+            const PointTerms& t = kPointTerms;
+            const bool inTable = n >= 1 && n <= 15 && h >= 0 && h <= 6;
+            const long long d = j + 3;
+            step(score, inTable ? t.distance[j][n] : fraction(-1LL * j * j * (n + 1), 72));  // A
+            if (n >= 2) step(score, t.madePoint[j]);  // B: made point
+            if (n >= 4) step(score, inTable ? t.tallStack[j][n] : fraction(-2 * d - 8 * n, d));
+            if (n >= 2 && computerMen[j - 1] >= 2) step(score, t.neighbour[j]);  // D
+            if (n >= 2 && computerMen[j + 1] >= 2) step(score, t.neighbour[j]);  // E
             if (n == 1) {
-                step(score, -h * (j + 3) - 3 * h, j + 3);  // F: blot
+                step(score, inTable ? t.blot[j][h] : fraction(-h * d - 3LL * h, d));  // F: blot
                 // G: every point within six behind the blot that holds a human checker;
                 // k = 0 is the human's bar.
-                for (int k = j; k >= j - 6 && k >= 0; --k) {
-                    if (humanMen[25 - k] <= 0) continue;
-                    long long numerator = -20LL * h * j;
-                    if (j >= 18) numerator += 18LL * h * (j + 1);
-                    if (h == 6) numerator -= 40LL * h * j;
-                    step(score, numerator, static_cast<long long>(j) * (j + 1));
-                }
+                for (int k = j; k >= j - 6 && k >= 0; --k)
+                    if (humanMen[25 - k] > 0)
+                        step(score, inTable ? t.exposure[j][h] : exposure(j, h));
             }
         }
     }
@@ -83,25 +138,24 @@ void Game::evaluatePosition() {
     {
         const int bar = humanMen[25];
         const int c = computerHomePointsMade;
-        step(score,
-             3LL * bar * bar * bar + hit1 * (i + c) + hit2 * (from2 + c) + hit3 * (from3 + c) +
-                 hit4 * (from4 + c) - 100 * computerMen[25] + 10 * computerMen[0],
-             1);
+        add(score, 3LL * bar * bar * bar + hit1 * (i + c) + hit2 * (from2 + c) +
+                       hit3 * (from3 + c) + hit4 * (from4 + c) - 100 * computerMen[25] +
+                       10 * computerMen[0]);
     }
 
     if (humanRearmostForEval + searchRearmost < 25) {
-        step(score, 50 * computerMen[0], 1);  // I: borne off
+        add(score, 50 * computerMen[0]);  // I: borne off
         if (searchRearmost == i || searchRearmost == from2 || searchRearmost == from3 ||
             searchRearmost == from4)
-            step(score, 20, 1);                    // J: the rearmost checker moved
+            add(score, 20);                        // J: the rearmost checker moved
         for (int j = 7; j <= searchRearmost; ++j)  // K: far from home
-            if (computerMen[j] != 0) step(score, -j * j * (computerMen[j] + 1), 1);
+            if (computerMen[j] != 0) add(score, -j * j * (computerMen[j] + 1));
     }
 
     // L: hits earn more while the computer's occupied points add up to at least 1.2 times
     // the human's.
     if (6 * humanPointSum <= 5 * computerPointSum)
-        step(score, 2 * (hit1 * i + hit2 * from2 + hit3 * from3 + hit4 * from4), 1);
+        add(score, 2 * (hit1 * i + hit2 * from2 + hit3 * from3 + hit4 * from4));
 
     // Only a strictly better score replaces the record, so the first of equals stays.
     if (score > bestScore) {
