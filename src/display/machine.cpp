@@ -255,6 +255,50 @@ void Machine::drawCircle(int x, int y, int radius, int colour) {
     }
 }
 
+namespace {
+
+// Pixels are scanned eight at a time: a word of eight pixels XORed with eight copies of the
+// colour has a zero byte exactly where a pixel has that colour.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+// The high bit of every byte of x that is not zero.
+std::uint64_t nonzeroBytes(std::uint64_t x) { return (((x & kLow7) + kLow7) | x) & kHigh; }
+
+std::uint64_t eightPixels(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The first x from `from` to `last` whose pixel has colour c (same) or has not, else last + 1.
+int firstFrom(const std::uint8_t* line, int from, int last, std::uint8_t c, bool same) {
+    const std::uint64_t pattern = kOnes * c;
+    for (; from + 7 <= last; from += 8) {
+        const std::uint64_t other = nonzeroBytes(eightPixels(line + from) ^ pattern);
+        const std::uint64_t hits = same ? ~other & kHigh : other;
+        if (hits) return from + std::countr_zero(hits) / 8;
+    }
+    for (; from <= last; ++from)
+        if ((line[from] == c) == same) return from;
+    return last + 1;
+}
+
+// The last x from `from` down to 0 whose pixel has colour c, else -1.
+int lastOfColourDownFrom(const std::uint8_t* line, int from, std::uint8_t c) {
+    const std::uint64_t pattern = kOnes * c;
+    for (; from >= 7; from -= 8) {
+        const std::uint64_t hits = ~nonzeroBytes(eightPixels(line + from - 7) ^ pattern) & kHigh;
+        if (hits) return from - 7 + (63 - std::countl_zero(hits)) / 8;
+    }
+    for (; from >= 0; --from)
+        if (line[from] == c) return from;
+    return -1;
+}
+
+}  // namespace
+
 void Machine::floodFill(int x, int y, int colour) {
     if (heldRows_) drawRows();
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
@@ -268,19 +312,20 @@ void Machine::floodFill(int x, int y, int colour) {
         floodSeeds_.pop_back();
         const int sy = seed / kScreenWidth;
         std::uint8_t* line = &picture_[sy * kScreenWidth];
-        int left = seed % kScreenWidth;
-        if (line[left] == c) continue;
-        int right = left;
-        while (left > 0 && line[left - 1] != c) --left;
-        while (right < kScreenWidth - 1 && line[right + 1] != c) ++right;
+        const int sx = seed % kScreenWidth;
+        if (line[sx] == c) continue;
+        const int left = lastOfColourDownFrom(line, sx, c) + 1;
+        const int right = firstFrom(line, sx, kScreenWidth - 1, c, true) - 1;
         std::memset(line + left, c, right - left + 1);
         touchRow(sy, left, right);
         for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
             if (ny < 0 || ny >= kScreenHeight) continue;
+            // One seed for each run of pixels not yet of colour c next to the span.
             const std::uint8_t* next = &picture_[ny * kScreenWidth];
-            for (int nx = left; nx <= right; ++nx) {
-                if (next[nx] != c && (nx == left || next[nx - 1] == c))
-                    floodSeeds_.push_back(ny * kScreenWidth + nx);
+            for (int nx = firstFrom(next, left, right, c, false); nx <= right;
+                 nx = firstFrom(next, nx, right, c, false)) {
+                floodSeeds_.push_back(ny * kScreenWidth + nx);
+                nx = firstFrom(next, nx, right, c, true);
             }
         }
     }
