@@ -178,18 +178,18 @@ private:
             // 4;N;rgb:RR/GG/BB (two or four hex digits each)
             const std::size_t semi = body.find(';', 2);
             const int n = std::atoi(std::string(body.substr(2, semi - 2)).c_str());
-            const std::string spec(body.substr(semi + 1));
+            const std::string colourText(body.substr(semi + 1));
             unsigned r = 0, g = 0, b = 0;
-            if (spec.rfind("rgb:", 0) == 0) {
-                const std::size_t s1 = spec.find('/', 4), s2 = spec.find('/', s1 + 1);
+            if (colourText.rfind("rgb:", 0) == 0) {
+                const std::size_t s1 = colourText.find('/', 4), s2 = colourText.find('/', s1 + 1);
                 auto part = [&](std::size_t from, std::size_t to) {
-                    const std::string h = spec.substr(from, to - from);
+                    const std::string h = colourText.substr(from, to - from);
                     const unsigned v = static_cast<unsigned>(std::strtoul(h.c_str(), nullptr, 16));
                     return h.size() == 4 ? v >> 8 : v;
                 };
                 r = part(4, s1);
                 g = part(s1 + 1, s2);
-                b = part(s2 + 1, spec.size());
+                b = part(s2 + 1, colourText.size());
             }
             if (n >= 0 && n < 256) {
                 palette_[n] = static_cast<int>(r << 16 | g << 8 | b);
