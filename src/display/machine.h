@@ -47,8 +47,10 @@ public:
         number(n, then);
     }
     void number(long long n, std::string_view then = {}) {
-        // The digits go straight into the line: copying digits just written costs more
-        // than writing them twice.
+        // After a print that did not fit nothing more is laid down: the prints are then
+        // made one by one, from the first, over what the row holds.
+        if (!fits_) return;
+        // The digits go straight into the line; copying bytes just written would stall.
         unsigned long long rest = n < 0 ? 0ULL - static_cast<unsigned long long>(n)
                                         : static_cast<unsigned long long>(n);
         const SmallNumber* small = rest < 1000 ? &kSmallNumbers[rest] : nullptr;
