@@ -71,7 +71,7 @@ const Position kBearOffDouble{men({{1, 2}, {2, 3}, {3, 3}, {4, 2}, {5, 3}, {6, 2
                               men({{0, 6}, {1, 2}, {2, 2}, {3, 2}, {12, 2}, {25, 1}}), 4, 4};
 // The most trial positions found: fifteen single computer checkers spread over points 3 to
 // 24 and a 1-1, the human's checkers where they block nothing (12 borne off). Found by a
-// hill climb over positions and doubles; no spread contact position tried more.
+// hill climb over positions and doubles; no spread contact position gave more trials.
 const Position kWorstCase{men({{3, 1},
                                {4, 1},
                                {6, 1},
