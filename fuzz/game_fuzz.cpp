@@ -15,7 +15,7 @@ namespace {
 using namespace bg;
 
 class FuzzHost : public HeadlessHost {
-public:
+  public:
     const Game* game = nullptr;
     std::optional<std::string> nextKey() override {
         if (game && !game->winTypeName[1].empty()) check(*game);  // past the title screen

@@ -37,13 +37,14 @@ int playInteractive(const Options& options) {
     if (options.host == HostChoice::Window || options.host == HostChoice::Automatic) {
 #if BACKGAMMON_HAVE_SDL
         try {
-            host = makeWindowHost({options.scale, options.squarePixels, options.fullscreen,
-                                   options.mute});
+            host = makeWindowHost(
+                {options.scale, options.squarePixels, options.fullscreen, options.mute});
         } catch (const std::runtime_error& e) {
             windowProblem = e.what();
         }
 #else
-        windowProblem = "this build has no window (it needs SDL2: install libsdl2-dev and build again)";
+        windowProblem =
+            "this build has no window (it needs SDL2: install libsdl2-dev and build again)";
 #endif
         if (!host && options.host == HostChoice::Window) return fail(windowProblem);
     }

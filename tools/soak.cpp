@@ -37,7 +37,7 @@ struct Failure {
 // Draws keys as a player might type them: arrows and the space bar mostly, answers to the
 // cube, now and then Q, stray letters, bursts of one key and long waits.
 class KeyMaker {
-public:
+  public:
     explicit KeyMaker(std::uint32_t seed) : random_(seed) {
         // Some runs never abandon; in the others Q is rare.
         quitPerMille_ = seed % 3 == 0 ? 0 : 2;
@@ -61,13 +61,20 @@ public:
             return keyFor(token);
         }
         const int roll = static_cast<int>(random_() % 1000);
-        if (roll < quitPerMille_) token = random_() % 2 ? "Q" : "q";
-        else if (roll < 420) token = arrows_[random_() % 4];
-        else if (roll < 700) token = "SPACE";
-        else if (roll < 780) token = random_() % 2 ? "y" : "Y";
-        else if (roll < 820) token = random_() % 2 ? "n" : "N";
-        else if (roll < 850) token = std::string(1, static_cast<char>('a' + random_() % 26));
-        else if (roll < 870) token = others_[random_() % 5];
+        if (roll < quitPerMille_)
+            token = random_() % 2 ? "Q" : "q";
+        else if (roll < 420)
+            token = arrows_[random_() % 4];
+        else if (roll < 700)
+            token = "SPACE";
+        else if (roll < 780)
+            token = random_() % 2 ? "y" : "Y";
+        else if (roll < 820)
+            token = random_() % 2 ? "n" : "N";
+        else if (roll < 850)
+            token = std::string(1, static_cast<char>('a' + random_() % 26));
+        else if (roll < 870)
+            token = others_[random_() % 5];
         else if (roll < 930) {
             burstToken_ = roll < 900 ? arrows_[random_() % 4] : "SPACE";
             burstLeft_ = 2 + static_cast<int>(random_() % 12);
@@ -86,11 +93,12 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string pick(std::initializer_list<const char*> choices) {
         return *(choices.begin() + random_() % choices.size());
     }
-public:
+
+  public:
     static ScriptKey keyFor(const std::string& token) {
         if (token == "SPACE") return " ";
         if (token == "ENTER") return "\r";
@@ -102,7 +110,8 @@ public:
         if (token == "ESC") return "\x1b";
         return token;
     }
-private:
+
+  private:
     std::mt19937 random_;
     int quitPerMille_;
     int burstLeft_ = 0, waitLeft_ = 0;
@@ -113,7 +122,7 @@ private:
 
 // A headless host whose keys come from the key maker, checking the game at every poll.
 class SoakHost : public HeadlessHost {
-public:
+  public:
     std::function<ScriptKey()> keys;
     std::function<void()> toneQueued;
     std::optional<std::string> nextKey() override { return keys(); }
@@ -125,10 +134,10 @@ public:
 };
 
 class SoakRun {
-public:
+  public:
     explicit SoakRun(std::uint32_t seed) : seed_(seed), maker_(seed) {
-        host_.setLocalTime({"12:34:" + two(seed % 60), two(1 + seed / 60 % 12) + "-" +
-                                                           two(1 + seed / 720 % 28) + "-2026"});
+        host_.setLocalTime({"12:34:" + two(seed % 60),
+                            two(1 + seed / 60 % 12) + "-" + two(1 + seed / 720 % 28) + "-2026"});
         host_.keys = [this] { return poll(); };
         host_.toneQueued = [this] { noteMeetingStacks(); };
     }
@@ -149,14 +158,15 @@ public:
     }
     int games() const { return gamesOver_; }
 
-private:
+  private:
     static std::string two(unsigned v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
     [[noreturn]] void fail(const std::string& what) { throw Failure{what}; }
 
     ScriptKey poll() {
         check();
-        if (++keysUsed_ > kKeysPerRun) fail("the run took more than " + std::to_string(kKeysPerRun) + " keys");
+        if (++keysUsed_ > kKeysPerRun)
+            fail("the run took more than " + std::to_string(kKeysPerRun) + " keys");
         if (maker_.waiting()) return std::nullopt;
         const bool prompt = atGameOverPrompt();
         std::string token;
@@ -237,7 +247,8 @@ private:
         if (g.turnCounter != lastTurn_) {
             if (g.turnCounter < lastTurn_ || lastTurn_ < 0) rollsThisGame_ = 0;
             ++rolls_;
-            if (++rollsThisGame_ > kRollsPerGame) fail("a game lasted more than " + std::to_string(kRollsPerGame) + " rolls");
+            if (++rollsThisGame_ > kRollsPerGame)
+                fail("a game lasted more than " + std::to_string(kRollsPerGame) + " rolls");
             lastTurn_ = g.turnCounter;
         }
         const bool inHand = g.pickState == -1;
@@ -247,7 +258,8 @@ private:
             computerTotal += g.computerMen[p];
             humanTotal += g.humanMen[p];
         }
-        if (computerTotal != 15) fail("the computer has " + std::to_string(computerTotal) + " checkers");
+        if (computerTotal != 15)
+            fail("the computer has " + std::to_string(computerTotal) + " checkers");
         if (humanTotal != 15 && !(inHand && humanTotal == 14))
             fail("the human has " + std::to_string(humanTotal) + " checkers");
         for (int p = 1; p <= 24; ++p)
@@ -283,8 +295,8 @@ private:
         if (scrolled_) return;
         auto expect = [&](int x, int y, int colour, const std::string& where) {
             if (m.pixel(x, y) != colour)
-                fail(where + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                     ") is " + std::to_string(m.pixel(x, y)) + ", not " + std::to_string(colour));
+                fail(where + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                     std::to_string(m.pixel(x, y)) + ", not " + std::to_string(colour));
         };
         for (int side = 0; side < 2; ++side) {
             const auto& men = side == 0 ? g.computerMen : g.humanMen;
@@ -300,7 +312,8 @@ private:
             // The next place is still frame, unless the other tray reaches it from the middle.
             const int otherOff = (side == 0 ? g.humanMen : g.computerMen)[0];
             if (off + 1 + otherOff < 15)
-                expect(3, side == 0 ? 5 * (off + 1) + 3 : 155 - 5 * (off + 1), 1, who + " tray end");
+                expect(3, side == 0 ? 5 * (off + 1) + 3 : 155 - 5 * (off + 1), 1,
+                       who + " tray end");
         }
         for (int p = 1; p <= 24; ++p) {
             // p is the computer's point; the human's point there is 25 - p.
@@ -329,9 +342,11 @@ private:
         ++gamesOver_;
         if (g.humanWon && g.computerWon) fail("both sides won");
         if (std::getenv("SOAK_VERBOSE"))
-            std::fprintf(stderr, "game over: rolls %ld human %d computer %d doubled %d/%d cube %s win %d keys %ld\n",
-                         rollsThisGame_, g.humanWon, g.computerWon, g.humanDoubled, g.computerDoubled,
-                         std::string(g.cubeValue.digits()).c_str(), g.winType, keysUsed_);
+            std::fprintf(
+                stderr,
+                "game over: rolls %ld human %d computer %d doubled %d/%d cube %s win %d keys %ld\n",
+                rollsThisGame_, g.humanWon, g.computerWon, g.humanDoubled, g.computerDoubled,
+                std::string(g.cubeValue.digits()).c_str(), g.winType, keysUsed_);
         const BigCount points = g.cubeValue * g.winType;
         if (g.humanWon) humanPoints_ += points;
         if (g.computerWon) computerPoints_ += points;

@@ -14,7 +14,9 @@ int rawPipCount(const std::array<int, 27>& men) {
     return sum;
 }
 
-bool isYes(const std::string& key) { return key == "Y" || key == "y"; }
+bool isYes(const std::string& key) {
+    return key == "Y" || key == "y";
+}
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 namespace bg {
 
 class BigCount {
-public:
+  public:
     BigCount() : digits_("0") {}
     BigCount(unsigned long long value) : digits_(std::to_string(value)) {}  // NOLINT
 
@@ -26,7 +26,7 @@ public:
     // The value when it fits, else -1.
     long long toLong() const;
 
-private:
+  private:
     std::string digits_;  // most significant first
 };
 

@@ -23,6 +23,8 @@ constexpr std::uint8_t toBits(const char* row) {
     return static_cast<std::uint8_t>(bits);
 }
 
+// Each glyph is drawn row by row; keep the rows as they stand.
+// clang-format off
 constexpr Drawing kDrawings[] = {
     // 24: up arrow
     {24, {"...##...",
@@ -916,6 +918,7 @@ constexpr Drawing kDrawings[] = {
            "........",
            "........"}},
 };
+// clang-format on
 
 // Every drawable code drawn exactly once, and nothing else.
 static_assert(std::size(kDrawings) == 4 + 95);

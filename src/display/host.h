@@ -21,10 +21,8 @@ using Picture = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 struct Rgb {
     std::uint8_t r, g, b;
 };
-inline constexpr std::array<Rgb, 4> kPalette{{{0x00, 0x00, 0x00},
-                                             {0x00, 0xAA, 0xAA},
-                                             {0xAA, 0x00, 0xAA},
-                                             {0xAA, 0xAA, 0xAA}}};
+inline constexpr std::array<Rgb, 4> kPalette{
+    {{0x00, 0x00, 0x00}, {0x00, 0xAA, 0xAA}, {0xAA, 0x00, 0xAA}, {0xAA, 0xAA, 0xAA}}};
 
 // The program's clock: time since start-up.
 using Nanos = std::chrono::nanoseconds;
@@ -49,7 +47,7 @@ struct ProgramExit {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // The game is waiting (empty poll, pause, full tone queue): the picture should be on

@@ -17,7 +17,9 @@ constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 never receives tex
 // 1/32 of the 54.925 ms clock tick in picoseconds, exact.
 constexpr std::int64_t kToneUnitPicos = 54'925'000'000LL / 32;
 
-Nanos fromPicos(std::int64_t picos) { return Nanos{(picos + 500) / 1000}; }
+Nanos fromPicos(std::int64_t picos) {
+    return Nanos{(picos + 500) / 1000};
+}
 
 }  // namespace
 
@@ -227,7 +229,7 @@ void Machine::drawCircle(int x, int y, int radius, int colour) {
     if (radius == 5) {
         // The game's checker outline: 24 pixels, each touching the next at least at a corner.
         static constexpr int kOutline[][2] = {
-            {-2, -4}, {-1, -4}, {0, -4}, {1, -4}, {2, -4}, {-2, 4}, {-1, 4}, {0, 4},
+            {-2, -4}, {-1, -4}, {0, -4},  {1, -4}, {2, -4}, {-2, 4}, {-1, 4},  {0, 4},
             {1, 4},   {2, 4},   {-3, -3}, {3, -3}, {-3, 3}, {3, 3},  {-4, -2}, {4, -2},
             {-4, 2},  {4, 2},   {-5, -1}, {5, -1}, {-5, 0}, {5, 0},  {-5, 1},  {5, 1}};
         for (const auto& d : kOutline) setPixel(x + d[0], y + d[1], colour);
@@ -264,7 +266,9 @@ constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 
 // The high bit of every byte of x that is not zero.
-std::uint64_t nonzeroBytes(std::uint64_t x) { return (((x & kLow7) + kLow7) | x) & kHigh; }
+std::uint64_t nonzeroBytes(std::uint64_t x) {
+    return (((x & kLow7) + kLow7) | x) & kHigh;
+}
 
 std::uint64_t eightPixels(const std::uint8_t* p) {
     std::uint64_t w;
@@ -381,7 +385,9 @@ void Machine::waitFor(Nanos deadline) {
     while (host_.now() < deadline) host_.waitUntil(deadline);
 }
 
-void Machine::pause(int count) { waitFor(host_.now() + std::chrono::milliseconds(count)); }
+void Machine::pause(int count) {
+    waitFor(host_.now() + std::chrono::milliseconds(count));
+}
 
 // ---- random numbers ----
 
@@ -396,7 +402,11 @@ void Machine::seedRandom(double value) {
 
 // ---- time and date ----
 
-std::string Machine::timeString() { return host_.localTime().time; }
-std::string Machine::dateString() { return host_.localTime().date; }
+std::string Machine::timeString() {
+    return host_.localTime().time;
+}
+std::string Machine::dateString() {
+    return host_.localTime().date;
+}
 
 }  // namespace bg

@@ -41,7 +41,7 @@ inline std::string_view formatNumber(long long number, char (&text)[kNumberTextS
 // it until something could see the row (see Machine::beginRow). The thinking display
 // prints eleven numbers per trial position this way.
 class RowText {
-public:
+  public:
     void numberAt(int column, long long n, std::string_view then = {}) {
         column_ = column;
         number(n, then);
@@ -51,8 +51,8 @@ public:
         // made one by one, from the first, over what the row holds.
         if (!fits_) return;
         // The digits go straight into the line; copying bytes just written would stall.
-        unsigned long long rest = n < 0 ? 0ULL - static_cast<unsigned long long>(n)
-                                        : static_cast<unsigned long long>(n);
+        unsigned long long rest =
+            n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
         const SmallNumber* small = rest < 1000 ? &kSmallNumbers[rest] : nullptr;
         int digits = small ? small->length : 1;
         if (!small)
@@ -82,7 +82,7 @@ public:
     // Every print so far ended before column 40.
     bool fits() const { return fits_; }
 
-private:
+  private:
     friend class Machine;
     // 0..999 spelled out.
     struct SmallNumber {
@@ -105,7 +105,7 @@ private:
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(Host& host);
 
     // Screen modes; on our hosts these only open or close the game's screen.
@@ -225,7 +225,7 @@ public:
     // One clock tick of the PC timer, and the tone length unit of 1/32 tick.
     static constexpr double kTickMilliseconds = 54.925;
 
-private:
+  private:
     static constexpr std::uint8_t kUnknownCell = 0;  // character 0 is never taken as shown
 
     void setPixel(int x, int y, int colour) {
@@ -267,8 +267,8 @@ private:
     bool graphics_ = false;
     bool textMuted_ = false;
     std::uint32_t randomState_ = 0;
-    std::deque<Tone> schedule_;  // tones not yet ended, in order
-    Nanos scheduleEnd_{0};       // when the last queued tone ends
+    std::deque<Tone> schedule_;          // tones not yet ended, in order
+    Nanos scheduleEnd_{0};               // when the last queued tone ends
     std::int64_t scheduleEndPicos_ = 0;  // the same, exact, so long runs do not drift
     std::vector<int> floodSeeds_;        // reused by every fill: no allocation per checker
 };

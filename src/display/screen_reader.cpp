@@ -32,11 +32,20 @@ std::string rowText(const Picture& picture, int row) {
     std::string text;
     for (int column = 1; column <= 40; ++column) {
         switch (const unsigned char c = cellCharacter(picture, row, column)) {
-            case 24: text += "\u2191"; break;
-            case 25: text += "\u2193"; break;
-            case 26: text += "\u2192"; break;
-            case 27: text += "\u2190"; break;
-            default: text += static_cast<char>(c);
+            case 24:
+                text += "\u2191";
+                break;
+            case 25:
+                text += "\u2193";
+                break;
+            case 26:
+                text += "\u2192";
+                break;
+            case 27:
+                text += "\u2190";
+                break;
+            default:
+                text += static_cast<char>(c);
         }
     }
     return text;

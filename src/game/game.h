@@ -14,28 +14,28 @@
 namespace bg {
 
 class Game {
-public:
+  public:
     explicit Game(Machine& machine) : m(machine) {}
 
     // ---- game flow (game/) ----
-    void runProgram();         // start-up, title screen, the games, the quit sequence
-    void startUp();            // screen, clock seed, key labels
-    void titleScreen();        // texts and rolling dice until a key
-    void oneTimeSetup();       // labels, colours, seed again
-    void gameLoop();           // games until the player quits
-    void gameOverSequence();   // result, score, tune, new game or quit
-    void quitSequence();       // back to the text screen, then the program ends
-    void seedFromClock();      // seconds x 7 x day of the month
+    void runProgram();        // start-up, title screen, the games, the quit sequence
+    void startUp();           // screen, clock seed, key labels
+    void titleScreen();       // texts and rolling dice until a key
+    void oneTimeSetup();      // labels, colours, seed again
+    void gameLoop();          // games until the player quits
+    void gameOverSequence();  // result, score, tune, new game or quit
+    void quitSequence();      // back to the text screen, then the program ends
+    void seedFromClock();     // seconds x 7 x day of the month
     void resetGameState();
     void turnCycle();
-    void rollDice();           // step 2 of a pass: both dice with faces and tones
+    void rollDice();  // step 2 of a pass: both dice with faces and tones
 
     // ---- display (display/) ----
     void drawBoard();
     void drawChecker();
     void eraseChecker();
     void clearTextPanel();
-    void drawDieFace();        // face dieValue in die slot i
+    void drawDieFace();  // face dieValue in die slot i
     void showBlocked();
 
     // ---- human turn (human/) ----

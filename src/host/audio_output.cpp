@@ -50,9 +50,9 @@ std::unique_ptr<ToneOutput> ToneOutput::open(Clock clock) {
     }
     out->rate_ = have.freq;
     out->frames_ = have.samples;
-    out->synth_ = SquareWaveSynth(
-        have.freq, std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(
-                       static_cast<double>(have.samples) / have.freq)));
+    out->synth_ =
+        SquareWaveSynth(have.freq, std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(
+                                       static_cast<double>(have.samples) / have.freq)));
     SDL_PauseAudioDevice(out->device_, 0);
     return out;
 }

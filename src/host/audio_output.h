@@ -13,7 +13,7 @@
 namespace bg {
 
 class ToneOutput {
-public:
+  public:
     using Clock = std::function<Nanos()>;
 
     // Opens the default sound device on the program's clock. With no device, or one that
@@ -34,7 +34,7 @@ public:
     // within 25 ms of its time.
     static constexpr int kBufferFrames = 512;
 
-private:
+  private:
     explicit ToneOutput(Clock clock);
     static void fill(void* self, std::uint8_t* stream, int bytes);
 

@@ -36,7 +36,9 @@ std::int64_t SquareWaveSynth::sampleAt(Nanos t) const {
     return seconds * rate_ + (rest * rate_ + kBillion / 2) / kBillion;
 }
 
-void SquareWaveSynth::add(const Tone& tone) { tones_.push_back(tone); }
+void SquareWaveSynth::add(const Tone& tone) {
+    tones_.push_back(tone);
+}
 
 float SquareWaveSynth::nextSample() {
     double v;

@@ -10,7 +10,7 @@
 namespace bg {
 
 class SquareWaveSynth {
-public:
+  public:
     // rate: samples per second; lag: how far behind the program's clock the samples being
     // rendered are, so a tone scheduled for "now" still lands inside the next buffer.
     SquareWaveSynth(int rate, Nanos lag);
@@ -25,23 +25,23 @@ public:
     // The wave's peak, a moderate share of full scale.
     static constexpr int kAmplitude = 6000;
 
-private:
+  private:
     // A time on the program's clock as a sample number.
     std::int64_t sampleAt(Nanos t) const;
     float nextSample();
 
     int rate_;
     Nanos lag_;
-    std::deque<Tone> tones_;  // added, not yet started
-    std::int64_t position_ = 0;   // samples rendered so far
-    std::int64_t offset_ = 0;     // position of program sample s is s + offset_
+    std::deque<Tone> tones_;     // added, not yet started
+    std::int64_t position_ = 0;  // samples rendered so far
+    std::int64_t offset_ = 0;    // position of program sample s is s + offset_
     bool playing_ = false;
-    std::int64_t toneEnd_ = 0;    // position where the sounding tone ends
-    double step_ = 0;             // cycles per sample of the sounding tone
-    double phase_ = 0;            // 0..1, high for the first half
-    bool runStart_ = false;       // the first sample after silence
-    bool sounding_ = false;       // the previous sample belonged to a tone
-    float last_ = 0;              // the previous sample, for the step into silence
+    std::int64_t toneEnd_ = 0;  // position where the sounding tone ends
+    double step_ = 0;           // cycles per sample of the sounding tone
+    double phase_ = 0;          // 0..1, high for the first half
+    bool runStart_ = false;     // the first sample after silence
+    bool sounding_ = false;     // the previous sample belonged to a tone
+    float last_ = 0;            // the previous sample, for the step into silence
 };
 
 }  // namespace bg

@@ -22,7 +22,7 @@ struct ScriptStep {
 using KeyScript = std::vector<ScriptStep>;
 
 class HeadlessHost : public Host {
-public:
+  public:
     HeadlessHost();
 
     void setScript(KeyScript script);
@@ -45,10 +45,10 @@ public:
     // How far an empty poll moves the virtual clock.
     static constexpr Nanos kIdleStep{1'000'000};
 
-private:
+  private:
     KeyScript script_;
-    std::size_t next_ = 0;         // the step being used
-    long long usedOfStep_ = 0;     // polls already taken from it
+    std::size_t next_ = 0;      // the step being used
+    long long usedOfStep_ = 0;  // polls already taken from it
     Nanos clock_{0};
     std::vector<Tone> tones_;
     LocalTime localTime_;

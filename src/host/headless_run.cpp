@@ -46,7 +46,9 @@ bool canCreate(const std::string& path, std::string& error) {
 bool writeText(const std::string& path, const std::string& text, std::string& error) {
     return writeOutputFile(
         path,
-        [&](std::FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); },
+        [&](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        },
         error);
 }
 

@@ -8,7 +8,9 @@ namespace bg {
 
 namespace {
 
-std::string scanKey(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string scanKey(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
 
 struct NamedKey {
     std::string_view name;
@@ -53,7 +55,9 @@ KeyScript parseKeyScript(std::string_view text) {
             continue;
         }
         const std::size_t start = pos;
-        while (pos < text.size() && std::string_view(" \t\r\n\f\v").find(text[pos]) == std::string_view::npos) ++pos;
+        while (pos < text.size() &&
+               std::string_view(" \t\r\n\f\v").find(text[pos]) == std::string_view::npos)
+            ++pos;
         const std::string_view token = text.substr(start, pos - start);
         const auto where = [&] {
             return " at line " + std::to_string(line) + ", column " +

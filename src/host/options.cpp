@@ -12,7 +12,9 @@ bool digitsAt(const std::string& s, std::initializer_list<int> positions) {
     return true;
 }
 
-int number(const std::string& s, int from, int length) { return std::stoi(s.substr(from, length)); }
+int number(const std::string& s, int from, int length) {
+    return std::stoi(s.substr(from, length));
+}
 
 bool validTime(const std::string& t) {
     return t.size() == 8 && digitsAt(t, {0, 1, 3, 4, 6, 7}) && t[2] == ':' && t[5] == ':' &&
@@ -131,8 +133,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     if (headlessOnly) {
         if (o.host == HostChoice::Automatic) o.host = HostChoice::Headless;
         if (o.host != HostChoice::Headless)
-            throw OptionError{"--keys, --keys-text, --time, --date, --screenshot, --text and "
-                              "--tones belong to --headless"};
+            throw OptionError{
+                "--keys, --keys-text, --time, --date, --screenshot, --text and "
+                "--tones belong to --headless"};
     }
     if (windowOnly) {
         if (o.host == HostChoice::Automatic) o.host = HostChoice::Window;

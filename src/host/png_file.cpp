@@ -1,12 +1,12 @@
 #include "host/png_file.h"
 
-#include "host/output_file.h"
-
 #include <png.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "host/output_file.h"
 
 namespace bg {
 
@@ -44,7 +44,8 @@ bool encode(std::FILE* file, const Picture& picture) {
 }  // namespace
 
 bool writePng(const std::string& path, const Picture& picture, std::string& error) {
-    return writeOutputFile(path, [&](std::FILE* file) { return encode(file, picture); }, error);
+    return writeOutputFile(
+        path, [&](std::FILE* file) { return encode(file, picture); }, error);
 }
 
 }  // namespace bg

@@ -33,13 +33,13 @@ using SteadyClock = std::chrono::steady_clock;
 // What the signal handlers need to give the terminal back: plain memory, written before
 // the handlers are installed and only read by them.
 struct Restore {
-    bool active = false;          // the game has the terminal
-    termios original{};           // as the terminal was before the game
-    termios game{};               // as curses set it up for the game
-    char leave[512]{};            // attributes off, palette back; then cursor on, main screen
+    bool active = false;  // the game has the terminal
+    termios original{};   // as the terminal was before the game
+    termios game{};       // as curses set it up for the game
+    char leave[512]{};    // attributes off, palette back; then cursor on, main screen
     std::size_t leaveLength = 0;
-    std::size_t leaveOwn = 0;     // the part curses does not do itself
-    char enter[512]{};            // the game's screen again, after a stop
+    std::size_t leaveOwn = 0;  // the part curses does not do itself
+    char enter[512]{};         // the game's screen again, after a stop
     std::size_t enterLength = 0;
     std::size_t enterCurses = 0;  // the part that curses does itself when it takes over
 };
@@ -117,7 +117,9 @@ void onStop(int) {
     errno = saved;
 }
 
-void onContinue(int) { g_repaint = 1; }
+void onContinue(int) {
+    g_repaint = 1;
+}
 
 // A terminal capability, or nothing when the terminal has none.
 const char* capability(const char* name) {
@@ -127,7 +129,9 @@ const char* capability(const char* name) {
 
 // A colour level 0..255 on the 0..1000 scale of initc, rounded up so that the usual
 // conversion back (times 255, divided by 1000, rounded down) gives the level again.
-int permille(int level) { return (level * 1000 + 254) / 255; }
+int permille(int level) {
+    return (level * 1000 + 254) / 255;
+}
 
 void append(char* buffer, std::size_t& length, std::size_t size, const char* text) {
     if (!text) return;
@@ -138,7 +142,7 @@ void append(char* buffer, std::size_t& length, std::size_t size, const char* tex
 }
 
 class TerminalHost final : public Host {
-public:
+  public:
     explicit TerminalHost(const TerminalOptions& options);
     ~TerminalHost() override;
 
@@ -151,7 +155,7 @@ public:
     LocalTime localTime() override { return realLocalTime(); }
     void setGraphicsScreen(bool on) override;
 
-private:
+  private:
     void enter();
     void leave();
     void pump();
@@ -197,7 +201,8 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     set_term(screen_);
 
     int rgb = tigetflag(const_cast<char*>("RGB"));
-    mode_ = chooseColourMode(rgb > 0, tigetnum(const_cast<char*>("colors")), std::getenv("COLORTERM"));
+    mode_ =
+        chooseColourMode(rgb > 0, tigetnum(const_cast<char*>("colors")), std::getenv("COLORTERM"));
     painter_ = TerminalPainter(mode_);
 
     // The sequences that leave and enter the game's screen, ready for the handlers.
@@ -210,7 +215,8 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     append(r.leave, r.leaveLength, sizeof r.leave, "\x1b[0m");
     if (paletteSet_) append(r.leave, r.leaveLength, sizeof r.leave, resetColours);
     r.leaveOwn = r.leaveLength;
-    append(r.leave, r.leaveLength, sizeof r.leave, capability("cnorm") ? capability("cnorm") : "\x1b[?25h");
+    append(r.leave, r.leaveLength, sizeof r.leave,
+           capability("cnorm") ? capability("cnorm") : "\x1b[?25h");
     append(r.leave, r.leaveLength, sizeof r.leave, capability("rmkx"));
     append(r.leave, r.leaveLength, sizeof r.leave, capability("rmcup"));
     append(r.enter, r.enterLength, sizeof r.enter, capability("smcup"));
@@ -236,12 +242,18 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     nodelay(stdscr, TRUE);
     set_escdelay(25);
     // The cursor keys in both of the forms terminals send, whatever the description says.
-    for (const auto& [sequence, key] : {std::pair{"\x1b[A", KEY_UP}, {"\x1b[B", KEY_DOWN},
-                                        {"\x1b[C", KEY_RIGHT}, {"\x1b[D", KEY_LEFT},
-                                        {"\x1bOA", KEY_UP}, {"\x1bOB", KEY_DOWN},
-                                        {"\x1bOC", KEY_RIGHT}, {"\x1bOD", KEY_LEFT},
-                                        {"\x1b[H", KEY_HOME}, {"\x1b[F", KEY_END},
-                                        {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END}})
+    for (const auto& [sequence, key] : {std::pair{"\x1b[A", KEY_UP},
+                                        {"\x1b[B", KEY_DOWN},
+                                        {"\x1b[C", KEY_RIGHT},
+                                        {"\x1b[D", KEY_LEFT},
+                                        {"\x1bOA", KEY_UP},
+                                        {"\x1bOB", KEY_DOWN},
+                                        {"\x1bOC", KEY_RIGHT},
+                                        {"\x1bOD", KEY_LEFT},
+                                        {"\x1b[H", KEY_HOME},
+                                        {"\x1b[F", KEY_END},
+                                        {"\x1bOH", KEY_HOME},
+                                        {"\x1bOF", KEY_END}})
         define_key(sequence, key);
     curs_set(0);
     refresh();
@@ -279,7 +291,8 @@ void TerminalHost::enter() {
     if (active_) return;
     reset_prog_mode();
     refresh();
-    writeAll(g_restore.enter + g_restore.enterCurses, g_restore.enterLength - g_restore.enterCurses);
+    writeAll(g_restore.enter + g_restore.enterCurses,
+             g_restore.enterLength - g_restore.enterCurses);
     g_restore.active = true;
     active_ = true;
     readSize();

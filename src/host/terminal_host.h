@@ -42,7 +42,7 @@ inline constexpr int kPaletteEntries[4] = {16, 37, 127, 248};
 
 // Turns pictures into the output that shows them, sending only the cells that changed.
 class TerminalPainter {
-public:
+  public:
     explicit TerminalPainter(ColourMode mode) : mode_(mode) {}
 
     // The terminal's size in cells; a change draws everything again.
@@ -57,7 +57,7 @@ public:
     // small.
     void paint(const Picture& picture, std::string& out);
 
-private:
+  private:
     void colours(int foreground, int background, std::string& out);
 
     ColourMode mode_;

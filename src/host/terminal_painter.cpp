@@ -12,7 +12,9 @@ namespace {
 // The nearest basic colours: black, cyan, magenta and white, which is light grey.
 constexpr int kBasic[4] = {0, 6, 5, 7};
 
-void number(int n, std::string& out) { out += std::to_string(n); }
+void number(int n, std::string& out) {
+    out += std::to_string(n);
+}
 
 void moveTo(int row, int column, std::string& out) {
     out += "\x1b[";
@@ -36,8 +38,7 @@ std::vector<std::string> tooSmallMessage(int columns, int rows) {
     return {"Backgammon needs a terminal of " + std::to_string(kTerminalColumns) + " \xc3\x97 " +
                 std::to_string(kTerminalRows) + " characters.",
             "This one is " + std::to_string(columns) + " \xc3\x97 " + std::to_string(rows) + ".",
-            "A smaller font usually makes room;",
-            "the game goes on as soon as it fits."};
+            "A smaller font usually makes room;", "the game goes on as soon as it fits."};
 }
 
 void TerminalPainter::resize(int columns, int rows) {
@@ -56,21 +57,23 @@ void TerminalPainter::colours(int foreground, int background, std::string& out) 
     out += "\x1b[";
     auto one = [&](bool isForeground, int index) {
         switch (mode_) {
-        case ColourMode::Direct: {
-            const Rgb c = kPalette[index];
-            out += isForeground ? "38;2;" : "48;2;";
-            number(c.r, out);
-            out += ';';
-            number(c.g, out);
-            out += ';';
-            number(c.b, out);
-            break;
-        }
-        case ColourMode::Palette256:
-            out += isForeground ? "38;5;" : "48;5;";
-            number(kPaletteEntries[index], out);
-            break;
-        case ColourMode::Basic: number((isForeground ? 30 : 40) + kBasic[index], out); break;
+            case ColourMode::Direct: {
+                const Rgb c = kPalette[index];
+                out += isForeground ? "38;2;" : "48;2;";
+                number(c.r, out);
+                out += ';';
+                number(c.g, out);
+                out += ';';
+                number(c.b, out);
+                break;
+            }
+            case ColourMode::Palette256:
+                out += isForeground ? "38;5;" : "48;5;";
+                number(kPaletteEntries[index], out);
+                break;
+            case ColourMode::Basic:
+                number((isForeground ? 30 : 40) + kBasic[index], out);
+                break;
         }
     };
     if (fg) {

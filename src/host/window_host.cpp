@@ -1,6 +1,7 @@
 #include "host/window_host.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <deque>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <thread>
 
 #include "host/audio_output.h"
@@ -68,9 +68,9 @@ struct WindowHost::Impl {
     WindowOptions options;
     SteadyClock::time_point origin = SteadyClock::now();
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;   // the window's pixels; gone after a resize
+    SDL_Surface* surface = nullptr;  // the window's pixels; gone after a resize
     SDL_Surface* staging = nullptr;
-    bool full = true;                 // the whole window needs drawing
+    bool full = true;  // the whole window needs drawing
     std::unique_ptr<ToneOutput> audio;
 
     std::deque<std::string> keys;
@@ -90,9 +90,7 @@ struct WindowHost::Impl {
     Nanos now() const { return Nanos{SteadyClock::now() - origin}; }
 
     // The screen is behind the game's picture.
-    bool stale() const {
-        return repaint || (latest && (!everShown || *latest != shown));
-    }
+    bool stale() const { return repaint || (latest && (!everShown || *latest != shown)); }
     bool visible() const {
         return !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
     }
@@ -275,50 +273,62 @@ struct WindowHost::Impl {
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: throw ProgramExit{0};
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: throw ProgramExit{0};
-            case SDL_WINDOWEVENT_DISPLAY_CHANGED: readRefreshRate(); [[fallthrough]];
-            case SDL_WINDOWEVENT_SIZE_CHANGED: surface = nullptr; [[fallthrough]];
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
-                repaint = true;
-                full = true;
+            case SDL_QUIT:
+                throw ProgramExit{0};
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        throw ProgramExit{0};
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        readRefreshRate();
+                        [[fallthrough]];
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        surface = nullptr;
+                        [[fallthrough]];
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        repaint = true;
+                        full = true;
+                        break;
+                    default:
+                        break;
+                }
                 break;
-            default: break;
-            }
-            break;
-        case SDL_KEYDOWN: {
-            const KeyPress k = translateKeyDown(e.key.keysym.sym, e.key.keysym.scancode,
-                                                e.key.keysym.mod);
-            expectText = k.kind == KeyPress::Kind::TextFollows;
-            switch (k.kind) {
-            case KeyPress::Kind::Text: addKey(k.text); break;
-            case KeyPress::Kind::ToggleFullscreen:
-                if (!e.key.repeat) toggleFullscreen();
+            case SDL_KEYDOWN: {
+                const KeyPress k =
+                    translateKeyDown(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+                expectText = k.kind == KeyPress::Kind::TextFollows;
+                switch (k.kind) {
+                    case KeyPress::Kind::Text:
+                        addKey(k.text);
+                        break;
+                    case KeyPress::Kind::ToggleFullscreen:
+                        if (!e.key.repeat) toggleFullscreen();
+                        break;
+                    case KeyPress::Kind::Screenshot:
+                        if (!e.key.repeat) screenshot();
+                        break;
+                    default:
+                        break;
+                }
                 break;
-            case KeyPress::Kind::Screenshot:
-                if (!e.key.repeat) screenshot();
+            }
+            case SDL_TEXTINPUT:
+                // Only the characters of keys that left them to the layout; the rest came
+                // with their key press already.
+                if (expectText)
+                    for (std::string& k : translateTextInput(e.text.text)) addKey(std::move(k));
                 break;
-            default: break;
-            }
-            break;
-        }
-        case SDL_TEXTINPUT:
-            // Only the characters of keys that left them to the layout; the rest came
-            // with their key press already.
-            if (expectText)
-                for (std::string& k : translateTextInput(e.text.text)) addKey(std::move(k));
-            break;
-        case SDL_AUDIODEVICEREMOVED:
-            if (audio && !e.adevice.iscapture && e.adevice.which == audio->deviceId()) {
-                std::fprintf(stderr, "backgammon: the sound device is gone; playing on silently\n");
-                audio.reset();
-            }
-            break;
-        default: break;
+            case SDL_AUDIODEVICEREMOVED:
+                if (audio && !e.adevice.iscapture && e.adevice.which == audio->deviceId()) {
+                    std::fprintf(stderr,
+                                 "backgammon: the sound device is gone; playing on silently\n");
+                    audio.reset();
+                }
+                break;
+            default:
+                break;
         }
     }
 
@@ -346,16 +356,18 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     Impl& m = *impl_;
     m.options = options;
     // Asking SDL without a display would only make its drivers complain on standard error.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        throw std::runtime_error("no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("SDL_VIDEODRIVER"))
+        throw std::runtime_error(
+            "no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
     // Without a display SDL falls back to drivers that draw nowhere; only someone who
     // asked for one by name gets it.
     const char* chosen = SDL_GetCurrentVideoDriver();
-    const bool drawsNowhere = chosen && (std::strcmp(chosen, "offscreen") == 0 ||
-                                         std::strcmp(chosen, "dummy") == 0 ||
-                                         std::strcmp(chosen, "evdev") == 0);
+    const bool drawsNowhere =
+        chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0 ||
+                   std::strcmp(chosen, "evdev") == 0);
     if (SDL_GetNumVideoDisplays() < 1 || (drawsNowhere && !std::getenv("SDL_VIDEODRIVER"))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("no display for a window");
@@ -415,7 +427,9 @@ std::optional<std::string> WindowHost::nextKey() {
     return key;
 }
 
-Nanos WindowHost::now() { return impl_->now(); }
+Nanos WindowHost::now() {
+    return impl_->now();
+}
 
 void WindowHost::waitUntil(Nanos deadline) {
     Impl& m = *impl_;
@@ -448,7 +462,9 @@ void WindowHost::play(const Tone& tone) {
     if (impl_->audio) impl_->audio->play(tone);
 }
 
-LocalTime WindowHost::localTime() { return realLocalTime(); }
+LocalTime WindowHost::localTime() {
+    return realLocalTime();
+}
 
 void WindowHost::setGraphicsScreen(bool on) {
     if (on)
@@ -457,9 +473,15 @@ void WindowHost::setGraphicsScreen(bool on) {
         SDL_HideWindow(impl_->window);
 }
 
-void WindowHost::captureFrames(bool on) { impl_->capture = on; }
-const WindowHost::Frame& WindowHost::lastFrame() const { return impl_->frame; }
-long long WindowHost::presents() const { return impl_->presents; }
+void WindowHost::captureFrames(bool on) {
+    impl_->capture = on;
+}
+const WindowHost::Frame& WindowHost::lastFrame() const {
+    return impl_->frame;
+}
+long long WindowHost::presents() const {
+    return impl_->presents;
+}
 Size WindowHost::windowPixels() const {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(impl_->window, &w, &h);

@@ -9,9 +9,15 @@ namespace bg {
 
 namespace {
 
-KeyPress text(std::string t) { return {KeyPress::Kind::Text, std::move(t)}; }
-KeyPress character(int code) { return text(std::string(1, static_cast<char>(code))); }
-KeyPress scan(int code) { return text(std::string{'\0', static_cast<char>(code)}); }
+KeyPress text(std::string t) {
+    return {KeyPress::Kind::Text, std::move(t)};
+}
+KeyPress character(int code) {
+    return text(std::string(1, static_cast<char>(code)));
+}
+KeyPress scan(int code) {
+    return text(std::string{'\0', static_cast<char>(code)});
+}
 
 // PC scan codes by key position, for Alt with a letter.
 constexpr unsigned char kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -24,9 +30,9 @@ struct KeypadKey {
     unsigned char scan;
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_7, '7', 71}, {SDL_SCANCODE_KP_8, '8', 72}, {SDL_SCANCODE_KP_9, '9', 73},
-    {SDL_SCANCODE_KP_4, '4', 75}, {SDL_SCANCODE_KP_5, '5', 76}, {SDL_SCANCODE_KP_6, '6', 77},
-    {SDL_SCANCODE_KP_1, '1', 79}, {SDL_SCANCODE_KP_2, '2', 80}, {SDL_SCANCODE_KP_3, '3', 81},
+    {SDL_SCANCODE_KP_7, '7', 71}, {SDL_SCANCODE_KP_8, '8', 72},      {SDL_SCANCODE_KP_9, '9', 73},
+    {SDL_SCANCODE_KP_4, '4', 75}, {SDL_SCANCODE_KP_5, '5', 76},      {SDL_SCANCODE_KP_6, '6', 77},
+    {SDL_SCANCODE_KP_1, '1', 79}, {SDL_SCANCODE_KP_2, '2', 80},      {SDL_SCANCODE_KP_3, '3', 81},
     {SDL_SCANCODE_KP_0, '0', 82}, {SDL_SCANCODE_KP_PERIOD, '.', 83},
 };
 
@@ -36,9 +42,8 @@ struct ScanKey {
     unsigned char scan;
 };
 constexpr ScanKey kScanKeys[] = {
-    {SDLK_UP, 72},     {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},  {SDLK_DOWN, 80},
-    {SDLK_HOME, 71},   {SDLK_PAGEUP, 73}, {SDLK_END, 79},    {SDLK_PAGEDOWN, 81},
-    {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+    {SDLK_UP, 72},     {SDLK_LEFT, 75}, {SDLK_RIGHT, 77},    {SDLK_DOWN, 80},   {SDLK_HOME, 71},
+    {SDLK_PAGEUP, 73}, {SDLK_END, 79},  {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
 };
 
 }  // namespace
@@ -60,21 +65,33 @@ KeyPress translateKeyDown(int keycode, int scancode, unsigned modifiers) {
     for (const KeypadKey& k : kKeypad)
         if (scancode == k.key) return numLock != shift ? character(k.digit) : scan(k.scan);
     switch (scancode) {
-    case SDL_SCANCODE_KP_DIVIDE: return character('/');
-    case SDL_SCANCODE_KP_MULTIPLY: return character('*');
-    case SDL_SCANCODE_KP_MINUS: return character('-');
-    case SDL_SCANCODE_KP_PLUS: return character('+');
-    case SDL_SCANCODE_KP_ENTER: return character(13);
-    default: break;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return character('/');
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return character('*');
+        case SDL_SCANCODE_KP_MINUS:
+            return character('-');
+        case SDL_SCANCODE_KP_PLUS:
+            return character('+');
+        case SDL_SCANCODE_KP_ENTER:
+            return character(13);
+        default:
+            break;
     }
 
     switch (keycode) {
-    case SDLK_RETURN: return character(13);
-    case SDLK_ESCAPE: return character(27);
-    case SDLK_BACKSPACE: return character(8);
-    case SDLK_TAB: return shift ? scan(15) : character(9);
-    case SDLK_SPACE: return character(' ');
-    default: break;
+        case SDLK_RETURN:
+            return character(13);
+        case SDLK_ESCAPE:
+            return character(27);
+        case SDLK_BACKSPACE:
+            return character(8);
+        case SDLK_TAB:
+            return shift ? scan(15) : character(9);
+        case SDLK_SPACE:
+            return character(' ');
+        default:
+            break;
     }
     for (const ScanKey& k : kScanKeys)
         if (keycode == k.key) return scan(k.scan);

@@ -7,7 +7,9 @@ namespace bg {
 namespace {
 
 // Centre y of the n-th human checker on the human's point p (1..24).
-int humanStackY(int p, int n) { return p <= 12 ? 155 - 10 * n : 10 * n + 3; }
+int humanStackY(int p, int n) {
+    return p <= 12 ? 155 - 10 * n : 10 * n + 3;
+}
 
 constexpr int kBottomBandY = 155;
 constexpr int kTopBandY = 3;

@@ -20,8 +20,7 @@ bool humanCanMove(const Game& g) {
         if (g.humanMen[p] <= 0) continue;
         if (g.humanRearmost <= 6 && (dice[1] == p || dice[2] == p)) return true;
         for (int d = 1; d <= 2; ++d)
-            if (dice[d] > 0 && dice[d] < p && g.computerMen[25 - p + dice[d]] <= 1)
-                return true;
+            if (dice[d] > 0 && dice[d] < p && g.computerMen[25 - p + dice[d]] <= 1) return true;
     }
     return false;
 }

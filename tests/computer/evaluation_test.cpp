@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "computer_fixture.h"
@@ -77,7 +76,9 @@ struct Case {
     int expected;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class EvaluationCase : public ::testing::TestWithParam<Case> {};
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "support/headless_fixture.h"
@@ -61,7 +60,9 @@ struct OfferCase {
     int computerPips, humanPips;  // adjusted
 };
 // Test names show the case, not its bytes.
-void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OfferCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ComputerOffer : public ::testing::TestWithParam<OfferCase> {};
 
@@ -191,7 +192,9 @@ struct AnswerCase {
     int humanPips, computerPips;  // adjusted
 };
 // Test names show the case, not its bytes.
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ComputerAnswer : public ::testing::TestWithParam<AnswerCase> {};
 

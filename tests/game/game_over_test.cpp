@@ -49,8 +49,12 @@ TEST_F(GameOverTest, KindsOfWin) {
         {"single game", {{0, 3}, {5, 12}}, 0, "GAME  | 1 |", "YOU  WIN   1 ", 1},
         {"gammon", {{5, 15}}, 0, "GAMMON  | 1 |", "YOU  WIN   2 ", 2},
         {"backgammon from the bar", {{25, 1}, {5, 14}}, 0, "BACKGAMMON  | 1 |", "YOU  WIN   3 ", 3},
-        {"backgammon after bearing off some", {{0, 4}, {19, 1}, {3, 10}}, 0,
-         "BACKGAMMON  | 1 |", "YOU  WIN   3 ", 3},
+        {"backgammon after bearing off some",
+         {{0, 4}, {19, 1}, {3, 10}},
+         0,
+         "BACKGAMMON  | 1 |",
+         "YOU  WIN   3 ",
+         3},
         {"refused double", {{25, 2}, {24, 13}}, 1, "GAME  | 1 |", "YOU  WIN   1 ", 1},
     };
     for (const Case& c : cases) {

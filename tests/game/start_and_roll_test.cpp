@@ -215,7 +215,7 @@ TEST(TurnCycle, EqualOpeningDiceDoubleTheCubeAutomatically) {
     EXPECT_NE(g.game.dice[1], g.game.dice[2]);
     EXPECT_EQ(g.text(22, 1, 5), "| 2 |");
     EXPECT_EQ(g.text(23, 1, 4), "CUBE");
-    EXPECT_EQ(g.text(21, 1, 4), "    ");  // the cube stays in the middle
+    EXPECT_EQ(g.text(21, 1, 4), "    ");           // the cube stays in the middle
     EXPECT_EQ(g.text(22, 24, 11), "           ");  // the panel was cleared after the pause
     // The re-roll came after the pause of two seconds: 1-1, then the new dice.
     const auto& tones = g.host.tones();

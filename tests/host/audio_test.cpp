@@ -34,7 +34,7 @@ struct WaveShape {
     long first = -1, last = -1;  // first and last sample that is not silent
     long longestSilence = 0;     // longest run of zero samples between them
     int peak = 0;
-    double plateauShare = 0;     // share of samples at the peak level
+    double plateauShare = 0;  // share of samples at the peak level
     std::vector<double> crossings;
 
     long length() const { return last - first + 1; }
@@ -47,7 +47,7 @@ struct WaveShape {
     double shortestHalfCycle() const { return halfCycle(true); }
     double longestHalfCycle() const { return halfCycle(false); }
 
-private:
+  private:
     double halfCycle(bool shortest) const {
         double best = shortest ? 1e9 : 0;
         for (std::size_t i = 1; i < crossings.size(); ++i) {
@@ -149,7 +149,7 @@ TEST(SquareWaveSynth, FollowsTheProgramClockAcrossDeviceBuffers) {
 
 TEST(SquareWaveSynth, LateToneStartsAtOnceWithItsWholeLength) {
     SquareWaveSynth synth(kRate, 0ns);
-    render(synth, 480, 0ns);  // 10 ms of silence
+    render(synth, 480, 0ns);            // 10 ms of silence
     const Tone a = tone(300, 10, 2ms);  // due 8 ms ago
     synth.add(a);
     synth.add(tone(300, 10, a.end));

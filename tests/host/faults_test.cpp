@@ -36,7 +36,8 @@ std::string tempFile(const char* name) {
 TEST(Faults, NoDisplayAndNoTerminalNamesTheHeadlessMode) {
     const std::string err = tempFile("nodisplay.err");
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                std::string(BACKGAMMON_BINARY_DIR) + "/backgammon </dev/null >/dev/null 2>" + err;
+                                std::string(BACKGAMMON_BINARY_DIR) +
+                                "/backgammon </dev/null >/dev/null 2>" + err;
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string said = slurp(err);

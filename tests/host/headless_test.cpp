@@ -1,6 +1,7 @@
 // The automation mode: key scripts, options, and what a run writes (or refuses to write).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "display/big_count.h"
 #include "host/headless_run.h"
@@ -22,8 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(KeyScript, TokensCommentsAndWaits) {
-    const auto keys = parseKeyScript("SPACE q Q # a comment LEFT\n  UP DOWN LEFT RIGHT PGDN\n"
-                                     "ENTER ESC WAIT WAIT*3 y K #\n");
+    const auto keys = parseKeyScript(
+        "SPACE q Q # a comment LEFT\n  UP DOWN LEFT RIGHT PGDN\n"
+        "ENTER ESC WAIT WAIT*3 y K #\n");
     const KeyScript expected{{" "},
                              {"q"},
                              {"Q"},
@@ -114,8 +114,8 @@ Cli runBinary(const std::string& args) {
                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-    const std::string command = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon " + args +
-                                " >" + out + " 2>" + err + " </dev/null";
+    const std::string command = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon " + args + " >" +
+                                out + " 2>" + err + " </dev/null";
     const int raw = std::system(command.c_str());
     auto slurp = [](const std::string& path) {
         std::ifstream f(path);
@@ -127,7 +127,8 @@ Cli runBinary(const std::string& args) {
 }
 
 TEST(HeadlessCli, BadInputGetsOneLineAndNothingIsWritten) {
-    const fs::path dir = fs::temp_directory_path() / ("backgammon-cli-bad-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("backgammon-cli-bad-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string shot = (dir / "shot.png").string();
@@ -156,12 +157,14 @@ TEST(HeadlessCli, BadInputGetsOneLineAndNothingIsWritten) {
 }
 
 TEST(HeadlessCli, ReproducibleRunWritesItsOutputs) {
-    const fs::path dir = fs::temp_directory_path() / ("backgammon-cli-good-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("backgammon-cli-good-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string args = "--headless --time 10:20:07 --date 12-20-2026 --keys-text SPACE "
-                             "--text --screenshot " + (dir / "a.png").string() + " --tones " +
-                             (dir / "a.txt").string();
+    const std::string args =
+        "--headless --time 10:20:07 --date 12-20-2026 --keys-text SPACE "
+        "--text --screenshot " +
+        (dir / "a.png").string() + " --tones " + (dir / "a.txt").string();
     const Cli first = runBinary(args);
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_TRUE(first.err.empty());

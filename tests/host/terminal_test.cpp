@@ -1,7 +1,5 @@
 #if BACKGAMMON_HAVE_TERMINAL
 
-#include "host/terminal_host.h"
-
 #include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/terminal_host.h"
 
 namespace bg {
 namespace {
@@ -47,7 +47,7 @@ Picture changedPicture(int n) {
 // ---- a small terminal, enough to read back what the host writes ----
 
 class TerminalModel {
-public:
+  public:
     TerminalModel(int columns, int rows) { resize(columns, rows); }
 
     void resize(int columns, int rows) {
@@ -89,9 +89,12 @@ public:
         std::string s;
         for (int x = 0; x < columns_; ++x) {
             const char32_t ch = at(row, x).ch;
-            if (ch < 128) s.push_back(static_cast<char>(ch));
-            else if (ch == U'\u00d7') s += "\xc3\x97";
-            else s.push_back('?');
+            if (ch < 128)
+                s.push_back(static_cast<char>(ch));
+            else if (ch == U'\u00d7')
+                s += "\xc3\x97";
+            else
+                s.push_back('?');
         }
         return s;
     }
@@ -106,7 +109,7 @@ public:
     int foreground = -1, background = -1;  // as the last SGR left them, -1 the default
     bool paletteChanged = false;
 
-private:
+  private:
     struct Cell {
         char32_t ch = U' ';
         int foreground = -1, background = -1;  // 0xRRGGBB, -1 the default
@@ -128,10 +131,9 @@ private:
     int paletteColour(int n) const {
         if (n < static_cast<int>(palette_.size()) && palette_[n] >= 0) return palette_[n];
         // The basic colours as a PC shows them; the 6 x 6 x 6 cube and the greys as xterm.
-        static constexpr int kBasic[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA,
-                                           0xAA00AA, 0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555,
-                                           0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF,
-                                           0xFFFFFF};
+        static constexpr int kBasic[16] = {
+            0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+            0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
         if (n < 16) return kBasic[n];
         if (n < 232) {
             static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
@@ -155,11 +157,16 @@ private:
         if (p.empty()) foreground = background = -1;
         for (std::size_t i = 0; i < p.size(); ++i) {
             const int v = p[i];
-            if (v == 0) foreground = background = -1;
-            else if (v >= 30 && v <= 37) foreground = paletteColour(v - 30);
-            else if (v >= 40 && v <= 47) background = paletteColour(v - 40);
-            else if (v == 39) foreground = -1;
-            else if (v == 49) background = -1;
+            if (v == 0)
+                foreground = background = -1;
+            else if (v >= 30 && v <= 37)
+                foreground = paletteColour(v - 30);
+            else if (v >= 40 && v <= 47)
+                background = paletteColour(v - 40);
+            else if (v == 39)
+                foreground = -1;
+            else if (v == 49)
+                background = -1;
             else if ((v == 38 || v == 48) && i + 1 < p.size()) {
                 int& target = v == 38 ? foreground : background;
                 if (p[i + 1] == 5 && i + 2 < p.size()) {
@@ -203,7 +210,8 @@ private:
 
     void clear(int fromRow, int fromColumn, int toRow, int toColumn) {
         for (int r = fromRow; r <= toRow; ++r)
-            for (int c = (r == fromRow ? fromColumn : 0); c <= (r == toRow ? toColumn : columns_ - 1); ++c)
+            for (int c = (r == fromRow ? fromColumn : 0);
+                 c <= (r == toRow ? toColumn : columns_ - 1); ++c)
                 at(r, c) = Cell{U' ', -1, background};
     }
 
@@ -223,11 +231,13 @@ private:
                 std::string number;
                 for (; i < s.size(); ++i) {
                     const char c = s[i];
-                    if (c >= '0' && c <= '9') number.push_back(c);
+                    if (c >= '0' && c <= '9')
+                        number.push_back(c);
                     else if (c == ';' || c == ':') {
                         p.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
                         number.clear();
-                    } else break;
+                    } else
+                        break;
                 }
                 if (i >= s.size()) return 0;
                 if (!number.empty()) p.push_back(std::atoi(number.c_str()));
@@ -251,9 +261,12 @@ private:
             return 2;
         }
         if (b < 0x20) {
-            if (b == '\r') column_ = 0;
-            else if (b == '\n') row_ = std::min(row_ + 1, rows_ - 1);
-            else if (b == '\b') column_ = std::max(column_ - 1, 0);
+            if (b == '\r')
+                column_ = 0;
+            else if (b == '\n')
+                row_ = std::min(row_ + 1, rows_ - 1);
+            else if (b == '\b')
+                column_ = std::max(column_ - 1, 0);
             return 1;
         }
         const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -279,26 +292,44 @@ private:
             return;
         }
         switch (final) {
-        case 'H':
-        case 'f':
-            row_ = std::min(arg(0, 1), rows_) - 1;
-            column_ = std::min(arg(1, 1), columns_) - 1;
-            break;
-        case 'A': row_ = std::max(0, row_ - arg(0, 1)); break;
-        case 'B': row_ = std::min(rows_ - 1, row_ + arg(0, 1)); break;
-        case 'C': column_ = std::min(columns_ - 1, column_ + arg(0, 1)); break;
-        case 'D': column_ = std::max(0, column_ - arg(0, 1)); break;
-        case 'G': column_ = std::min(arg(0, 1), columns_) - 1; break;
-        case 'd': row_ = std::min(arg(0, 1), rows_) - 1; break;
-        case 'J':
-            if (arg(0, 0) == 2 || arg(0, 0) == 3) clear(0, 0, rows_ - 1, columns_ - 1);
-            else if (arg(0, 0) == 0) clear(row_, std::min(column_, columns_ - 1), rows_ - 1, columns_ - 1);
-            break;
-        case 'K':
-            if (arg(0, 0) == 0) clear(row_, std::min(column_, columns_ - 1), row_, columns_ - 1);
-            break;
-        case 'm': sgr(p); break;
-        default: break;
+            case 'H':
+            case 'f':
+                row_ = std::min(arg(0, 1), rows_) - 1;
+                column_ = std::min(arg(1, 1), columns_) - 1;
+                break;
+            case 'A':
+                row_ = std::max(0, row_ - arg(0, 1));
+                break;
+            case 'B':
+                row_ = std::min(rows_ - 1, row_ + arg(0, 1));
+                break;
+            case 'C':
+                column_ = std::min(columns_ - 1, column_ + arg(0, 1));
+                break;
+            case 'D':
+                column_ = std::max(0, column_ - arg(0, 1));
+                break;
+            case 'G':
+                column_ = std::min(arg(0, 1), columns_) - 1;
+                break;
+            case 'd':
+                row_ = std::min(arg(0, 1), rows_) - 1;
+                break;
+            case 'J':
+                if (arg(0, 0) == 2 || arg(0, 0) == 3)
+                    clear(0, 0, rows_ - 1, columns_ - 1);
+                else if (arg(0, 0) == 0)
+                    clear(row_, std::min(column_, columns_ - 1), rows_ - 1, columns_ - 1);
+                break;
+            case 'K':
+                if (arg(0, 0) == 0)
+                    clear(row_, std::min(column_, columns_ - 1), row_, columns_ - 1);
+                break;
+            case 'm':
+                sgr(p);
+                break;
+            default:
+                break;
         }
     }
 
@@ -391,7 +422,9 @@ TEST(TerminalPainter, ColourModeFromTheTerminalDescription) {
     EXPECT_EQ(chooseColourMode(false, 8, nullptr), ColourMode::Basic);
 }
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string scan(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
 
 TEST(TerminalKeys, CursesKeysBecomeThePcKeyTexts) {
     struct Case {
@@ -400,18 +433,29 @@ TEST(TerminalKeys, CursesKeysBecomeThePcKeyTexts) {
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {KEY_CODE_YES, KEY_UP, scan(72)},      {KEY_CODE_YES, KEY_LEFT, scan(75)},
-        {KEY_CODE_YES, KEY_RIGHT, scan(77)},   {KEY_CODE_YES, KEY_DOWN, scan(80)},
-        {KEY_CODE_YES, KEY_NPAGE, scan(81)},   {KEY_CODE_YES, KEY_HOME, scan(71)},
-        {KEY_CODE_YES, KEY_F(1), scan(59)},    {KEY_CODE_YES, KEY_F(10), scan(68)},
-        {KEY_CODE_YES, KEY_F(13), scan(84)},   {KEY_CODE_YES, KEY_B2, scan(76)},
-        {KEY_CODE_YES, KEY_ENTER, "\r"},       {KEY_CODE_YES, KEY_BACKSPACE, "\b"},
+        {KEY_CODE_YES, KEY_UP, scan(72)},
+        {KEY_CODE_YES, KEY_LEFT, scan(75)},
+        {KEY_CODE_YES, KEY_RIGHT, scan(77)},
+        {KEY_CODE_YES, KEY_DOWN, scan(80)},
+        {KEY_CODE_YES, KEY_NPAGE, scan(81)},
+        {KEY_CODE_YES, KEY_HOME, scan(71)},
+        {KEY_CODE_YES, KEY_F(1), scan(59)},
+        {KEY_CODE_YES, KEY_F(10), scan(68)},
+        {KEY_CODE_YES, KEY_F(13), scan(84)},
+        {KEY_CODE_YES, KEY_B2, scan(76)},
+        {KEY_CODE_YES, KEY_ENTER, "\r"},
+        {KEY_CODE_YES, KEY_BACKSPACE, "\b"},
         {KEY_CODE_YES, KEY_MOUSE, std::nullopt},
-        {OK, 'q', "q"},                        {OK, 'Q', "Q"},
-        {OK, ' ', " "},                        {OK, '\r', "\r"},
-        {OK, '\n', "\r"},                      {OK, 27, "\x1b"},
-        {OK, 127, "\b"},                       {OK, 3, "\x03"},
-        {OK, 0x00E9, "\x82"},                  {OK, 0x20AC, std::nullopt},
+        {OK, 'q', "q"},
+        {OK, 'Q', "Q"},
+        {OK, ' ', " "},
+        {OK, '\r', "\r"},
+        {OK, '\n', "\r"},
+        {OK, 27, "\x1b"},
+        {OK, 127, "\b"},
+        {OK, 3, "\x03"},
+        {OK, 0x00E9, "\x82"},
+        {OK, 0x20AC, std::nullopt},
         {ERR, 0, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -475,15 +519,15 @@ const bool kPlayingScene = [] {
 }();
 
 class PtyRun {
-public:
+  public:
     PtyRun(const std::string& scene, int columns, int rows, bool truecolor)
         : terminal(columns, rows) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
         // Everything the child needs is made before the fork.
-        std::vector<std::string> env = {"BACKGAMMON_TERMINAL_SCENE=" + scene,
-                                        "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        std::vector<std::string> env = {"BACKGAMMON_TERMINAL_SCENE=" + scene, "TERM=xterm-256color",
+                                        "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
         if (truecolor) env.push_back("COLORTERM=truecolor");
         for (char** e = environ; *e; ++e) {
             const std::string_view v(*e);
@@ -580,7 +624,8 @@ TEST(TerminalHostPty, FrameDecodesToThePictureAndKeysArriveAsKeyTexts) {
     run.type("z");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.output.find("KEYS 0048 004b 51 79 20 0d 82 0051\r"), std::string::npos)
-        << run.output.substr(run.output.rfind("KEYS") == std::string::npos ? 0 : run.output.rfind("KEYS"));
+        << run.output.substr(
+               run.output.rfind("KEYS") == std::string::npos ? 0 : run.output.rfind("KEYS"));
     // The terminal as it was: main screen, cursor on, colours and palette back, modes.
     EXPECT_FALSE(run.terminal.alternateScreen);
     EXPECT_FALSE(run.terminal.cursorHidden);
@@ -593,7 +638,8 @@ TEST(TerminalHostPty, FrameDecodesToThePictureAndKeysArriveAsKeyTexts) {
 TEST(TerminalHostPty, TooSmallUntilResizedThenRestoredAfterSigterm) {
     PtyRun run("change", 80, 24, true);
     ASSERT_GT(run.pid, 0);
-    ASSERT_TRUE(run.readUntil([&] { return run.terminal.screenContains("This one is 80 \xc3\x97 24."); }));
+    ASSERT_TRUE(
+        run.readUntil([&] { return run.terminal.screenContains("This one is 80 \xc3\x97 24."); }));
     EXPECT_TRUE(run.terminal.screenContains("320 \xc3\x97 100 characters"));
 
     // Larger: the game appears at once; the kernel tells the child with SIGWINCH.
@@ -639,8 +685,10 @@ TEST(TerminalHostPty, EveryOtherWayOutGivesTheTerminalBack) {
         ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
         e.end(run);
         const int status = run.finish();
-        if (e.status) EXPECT_EQ(status, e.status);
-        else EXPECT_NE(status, 0);
+        if (e.status)
+            EXPECT_EQ(status, e.status);
+        else
+            EXPECT_NE(status, 0);
         EXPECT_FALSE(run.terminal.alternateScreen);
         EXPECT_FALSE(run.terminal.cursorHidden);
         EXPECT_TRUE(run.modes().c_lflag & ECHO);

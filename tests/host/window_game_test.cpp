@@ -21,7 +21,7 @@ namespace {
 // The window host with a fixed clock for the dice and keys typed as SDL events just when
 // the game looks for one. When the keys run out, the player closes the window.
 class DrivenWindow : public Host {
-public:
+  public:
     DrivenWindow(std::string time, std::deque<SDL_Keycode> keys)
         : time_(std::move(time)), keys_(std::move(keys)) {
         WindowOptions options;
@@ -70,7 +70,7 @@ public:
     bool shown = false;
     int textModeCalls = 0;
 
-private:
+  private:
     static void type(SDL_Keycode key) {
         SDL_Event down{};
         down.type = SDL_KEYDOWN;
@@ -99,7 +99,7 @@ TEST_F(WindowGame, ScriptedRunReachesTheBoardAndTheFrameIsThePicture) {
     ASSERT_TRUE(host.shown);
     const Picture& picture = host.latest;
     EXPECT_EQ(rowText(picture, 23).substr(29, 8), "<PLAYER>");  // the human's first move
-    EXPECT_EQ(picture[1 * kScreenWidth + 1], 1);                   // the frame is drawn
+    EXPECT_EQ(picture[1 * kScreenWidth + 1], 1);                // the frame is drawn
 
     // The last frame on screen: each picture row in whole screen rows, columns to 4:3.
     const WindowHost::Frame& f = host.window->lastFrame();
@@ -107,14 +107,15 @@ TEST_F(WindowGame, ScriptedRunReachesTheBoardAndTheFrameIsThePicture) {
     int wrong = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            const int sx = f.picture.x + static_cast<int>((x + 0.5) * f.picture.width / kScreenWidth);
+            const int sx =
+                f.picture.x + static_cast<int>((x + 0.5) * f.picture.width / kScreenWidth);
             const Rgb c = kPalette[picture[y * kScreenWidth + x]];
             const std::uint32_t want = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
             for (int row = 0; row < 2; ++row)  // both screen rows of the picture row
-                wrong += (f.pixels[static_cast<std::size_t>(f.picture.y + 2 * y + row) *
-                                       f.size.width +
-                                   sx] &
-                          0xFFFFFF) != want;
+                wrong +=
+                    (f.pixels[static_cast<std::size_t>(f.picture.y + 2 * y + row) * f.size.width +
+                              sx] &
+                     0xFFFFFF) != want;
         }
     }
     EXPECT_EQ(wrong, 0);

@@ -1,7 +1,5 @@
 #if BACKGAMMON_HAVE_SDL
 
-#include "host/window_host.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <time.h>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "host/window_host.h"
 
 namespace bg {
 namespace {
@@ -27,20 +27,20 @@ TEST(WindowLayout, DefaultWindowIsTheLargestWholeRowScaleThatFits) {
         Size expected;
     };
     const Case cases[] = {
-        {{1920, 1080}, {}, {1333, 1000}},     // 5 rows per picture row, 4:3
-        {{1920, 1050}, {}, {1333, 1000}},     // a panel still leaves room for 5
-        {{1920, 1000}, {}, {1067, 800}},      // not room for 1000 rows and a title bar
-        {{3840, 2160}, {}, {2667, 2000}},     // 10
-        {{1024, 768}, {}, {800, 600}},        // 3
-        {{800, 600}, {}, {533, 400}},         // 2
-        {{300, 200}, {}, {267, 200}},         // never below 1
+        {{1920, 1080}, {}, {1333, 1000}},         // 5 rows per picture row, 4:3
+        {{1920, 1050}, {}, {1333, 1000}},         // a panel still leaves room for 5
+        {{1920, 1000}, {}, {1067, 800}},          // not room for 1000 rows and a title bar
+        {{3840, 2160}, {}, {2667, 2000}},         // 10
+        {{1024, 768}, {}, {800, 600}},            // 3
+        {{800, 600}, {}, {533, 400}},             // 2
+        {{300, 200}, {}, {267, 200}},             // never below 1
         {{1920, 1080}, {0, true}, {1600, 1000}},  // square pixels
-        {{1920, 1080}, {2}, {533, 400}},      // --scale 2
-        {{1920, 1080}, {7}, {1867, 1400}},    // --scale wins even when too large
+        {{1920, 1080}, {2}, {533, 400}},          // --scale 2
+        {{1920, 1080}, {7}, {1867, 1400}},        // --scale wins even when too large
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.usable.width << "x" << c.usable.height
-                                        << " scale " << c.options.scale);
+        SCOPED_TRACE(testing::Message()
+                     << c.usable.width << "x" << c.usable.height << " scale " << c.options.scale);
         const Size s = windowSize(c.options, c.usable);
         EXPECT_EQ(s.width, c.expected.width);
         EXPECT_EQ(s.height, c.expected.height);
@@ -59,7 +59,7 @@ TEST(WindowLayout, PictureIsCentredWithWholeScreenRowsPerPictureRow) {
         {{800, 1000}, false, {0, 200, 800, 600}},      // tall and narrow: the width decides
         {{1000, 799}, false, {100, 99, 800, 600}},     // 4 rows would need 800
         {{1920, 1080}, true, {160, 40, 1600, 1000}},
-        {{200, 150}, false, {0, 0, 200, 150}},         // too small for whole rows: fitted
+        {{200, 150}, false, {0, 0, 200, 150}},  // too small for whole rows: fitted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.output.width << "x" << c.output.height);
@@ -73,7 +73,9 @@ TEST(WindowLayout, PictureIsCentredWithWholeScreenRowsPerPictureRow) {
 
 // ---- keys ----
 
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string scan(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
 
 TEST(WindowKeys, KeyPressesBecomeThePcKeyTexts) {
     using K = KeyPress::Kind;
@@ -131,8 +133,8 @@ TEST(WindowKeys, KeyPressesBecomeThePcKeyTexts) {
         {"Ctrl c", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, K::Text, "\x03"},
         {"Alt q", SDLK_q, SDL_SCANCODE_Q, KMOD_LALT, K::Text, scan(16)},
         {"Alt Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, K::ToggleFullscreen, ""},
-        {"Alt keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT,
-         K::ToggleFullscreen, ""},
+        {"Alt keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, K::ToggleFullscreen,
+         ""},
         {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, K::ToggleFullscreen, ""},
         {"F12", SDLK_F12, SDL_SCANCODE_F12, 0, K::Screenshot, ""},
         {"Shift alone", SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, K::None, ""},
@@ -159,7 +161,7 @@ TEST(WindowKeys, TypedCharactersBecomeCodePage437) {
 // ---- the window ----
 
 class WindowHostTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         // No display needed: SDL's dummy video driver keeps the window's pixels in memory.
         ::setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -177,7 +179,8 @@ protected:
                     static_cast<std::uint8_t>((x ^ (y * 3) ^ (x * y >> 3)) & 3);
     }
 
-    static void push(SDL_Keycode key, SDL_Scancode place, Uint16 mod = 0, const char* text = nullptr) {
+    static void push(SDL_Keycode key, SDL_Scancode place, Uint16 mod = 0,
+                     const char* text = nullptr) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.state = SDL_PRESSED;
@@ -263,7 +266,8 @@ TEST_F(WindowHostTest, LatestPictureReachesTheScreenWithinARefreshAndNoFaster) {
         picture[static_cast<std::size_t>(i) * 31 % picture.size()] ^= 1;
         host->show(picture);
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(host->presents() - before, elapsed * 60 * 1.5 + 2);
     // The last one, held back, goes out during the wait that follows.
     const auto waitStart = std::chrono::steady_clock::now();
@@ -283,11 +287,12 @@ TEST_F(WindowHostTest, WaitingUsesNextToNoProcessorTime) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) host->idle();
     host->waitUntil(host->now() + 150ms);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
     const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
     EXPECT_GT(wall, 20 * 0.010 + 0.150);  // the idles really waited about a frame each
-    EXPECT_LT(cpu, wall * 0.5);  // a spinning wait would use all of it
+    EXPECT_LT(cpu, wall * 0.5);           // a spinning wait would use all of it
 }
 
 TEST_F(WindowHostTest, WaitUntilReturnsAtTheDeadlineAndKeepsTheKeys) {
@@ -314,7 +319,8 @@ TEST_F(WindowHostTest, KeysComeOnceEachWhetherTheyCameAsPressOrText) {
 }
 
 TEST_F(WindowHostTest, FullTypeAheadDropsTheNewestKeys) {
-    for (int i = 0; i < 30; ++i) push(SDLK_a + i % 26, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i % 26));
+    for (int i = 0; i < 30; ++i)
+        push(SDLK_a + i % 26, static_cast<SDL_Scancode>(SDL_SCANCODE_A + i % 26));
     const auto keys = drainKeys();
     ASSERT_EQ(keys.size(), kTypeAhead);
     EXPECT_EQ(keys.front(), "a");

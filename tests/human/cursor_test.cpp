@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -20,7 +19,9 @@ struct CursorMove {
     int point;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const CursorMove& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CursorMove& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CursorMoves : public ::testing::TestWithParam<CursorMove> {};
 
@@ -41,28 +42,27 @@ TEST_P(CursorMoves, KeysMoveTheCursorAndTheSpaceBarSelects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, CursorMoves,
-    ::testing::Values(
-        CursorMove{"SpaceAtPoint7", 175, 92, "", 175, 92, 7},
-        CursorMove{"LeftWithinRow", 175, 92, "LEFT", 150, 92, 6},
-        CursorMove{"LeftAtLowerEdgeGoesToBar", 0, 92, "LEFT", 0, 65, 25},
-        CursorMove{"LeftAtBarGoesToTray", 0, 65, "LEFT", 0, 92, 0},
-        CursorMove{"LeftTwiceAtEdgeAlternates", 0, 92, "LEFT LEFT", 0, 92, 0},
-        CursorMove{"RightAtLowerEdgeGoesToPoint13", 300, 92, "RIGHT", 300, 65, 13},
-        CursorMove{"RightAtUpperEdgeGoesToPoint12", 300, 65, "RIGHT", 300, 92, 12},
-        CursorMove{"LeftIntoEdgeFromPoint1", 25, 92, "LEFT LEFT", 0, 65, 25},
-        CursorMove{"UpInUpperRowStays", 100, 65, "UP", 100, 65, 21},
-        CursorMove{"DownInLowerRowStays", 100, 92, "DOWN", 100, 92, 4},
-        CursorMove{"UpKeepsColumn", 100, 92, "UP", 100, 65, 21},
-        CursorMove{"DownKeepsColumn", 25, 65, "DOWN", 25, 92, 1},
-        CursorMove{"RightInUpperRowTowardsPoint13", 250, 65, "RIGHT", 275, 65, 14},
-        // Only the last character is looked at, so these letters are arrows too.
-        CursorMove{"CapitalKIsLeft", 175, 92, "K", 150, 92, 6},
-        CursorMove{"CapitalMIsRight", 175, 92, "M", 200, 92, 8},
-        CursorMove{"CapitalHIsUp", 175, 92, "H", 175, 65, 18},
-        CursorMove{"CapitalPIsDown", 175, 65, "P", 175, 92, 7},
-        CursorMove{"LowerCaseLettersDoNothing", 175, 92, "k m h p", 175, 92, 7},
-        CursorMove{"PageDownDoesNotAbandon", 175, 92, "PGDN", 175, 92, 7},
-        CursorMove{"OtherKeysDoNothing", 175, 92, "ENTER x 7", 175, 92, 7}),
+    ::testing::Values(CursorMove{"SpaceAtPoint7", 175, 92, "", 175, 92, 7},
+                      CursorMove{"LeftWithinRow", 175, 92, "LEFT", 150, 92, 6},
+                      CursorMove{"LeftAtLowerEdgeGoesToBar", 0, 92, "LEFT", 0, 65, 25},
+                      CursorMove{"LeftAtBarGoesToTray", 0, 65, "LEFT", 0, 92, 0},
+                      CursorMove{"LeftTwiceAtEdgeAlternates", 0, 92, "LEFT LEFT", 0, 92, 0},
+                      CursorMove{"RightAtLowerEdgeGoesToPoint13", 300, 92, "RIGHT", 300, 65, 13},
+                      CursorMove{"RightAtUpperEdgeGoesToPoint12", 300, 65, "RIGHT", 300, 92, 12},
+                      CursorMove{"LeftIntoEdgeFromPoint1", 25, 92, "LEFT LEFT", 0, 65, 25},
+                      CursorMove{"UpInUpperRowStays", 100, 65, "UP", 100, 65, 21},
+                      CursorMove{"DownInLowerRowStays", 100, 92, "DOWN", 100, 92, 4},
+                      CursorMove{"UpKeepsColumn", 100, 92, "UP", 100, 65, 21},
+                      CursorMove{"DownKeepsColumn", 25, 65, "DOWN", 25, 92, 1},
+                      CursorMove{"RightInUpperRowTowardsPoint13", 250, 65, "RIGHT", 275, 65, 14},
+                      // Only the last character is looked at, so these letters are arrows too.
+                      CursorMove{"CapitalKIsLeft", 175, 92, "K", 150, 92, 6},
+                      CursorMove{"CapitalMIsRight", 175, 92, "M", 200, 92, 8},
+                      CursorMove{"CapitalHIsUp", 175, 92, "H", 175, 65, 18},
+                      CursorMove{"CapitalPIsDown", 175, 65, "P", 175, 92, 7},
+                      CursorMove{"LowerCaseLettersDoNothing", 175, 92, "k m h p", 175, 92, 7},
+                      CursorMove{"PageDownDoesNotAbandon", 175, 92, "PGDN", 175, 92, 7},
+                      CursorMove{"OtherKeysDoNothing", 175, 92, "ENTER x 7", 175, 92, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cursor, BoxShowsInThePhaseColourWhileWaiting) {

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "support/headless_fixture.h"
@@ -65,7 +64,9 @@ struct PickUpRefusal {
     int boxX, boxY;  // where the cursor waits afterwards
 };
 // Test names show the case, not its bytes.
-void PrintTo(const PickUpRefusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PickUpRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedPickUp : public ::testing::TestWithParam<PickUpRefusal> {};
 
@@ -109,7 +110,9 @@ struct PlacingRefusal {
     int lowTones;  // the forced bar pick-up sounds one as well
 };
 // Test names show the case, not its bytes.
-void PrintTo(const PlacingRefusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlacingRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedPlacing : public ::testing::TestWithParam<PlacingRefusal> {};
 
@@ -140,13 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 13 to 5 would be 8: the sum of 5 and 3 is two moves, not one.
         PlacingRefusal{"SumOfTheDice", nullptr, 5, 3, "UP RIGHT RIGHT RIGHT RIGHT RIGHT SPACE",
                        "DOWN LEFT LEFT LEFT LEFT LEFT LEFT LEFT SPACE", 13, 1},
-        PlacingRefusal{"DieNotRolled", nullptr, 5, 3, "RIGHT SPACE", "LEFT LEFT LEFT LEFT SPACE",
-                       8, 1},
+        PlacingRefusal{"DieNotRolled", nullptr, 5, 3, "RIGHT SPACE", "LEFT LEFT LEFT LEFT SPACE", 8,
+                       1},
         PlacingRefusal{"Backwards", nullptr, 5, 3, "LEFT SPACE", "RIGHT RIGHT SPACE", 6, 1},
         // The human's 19 is the computer's 6 with five checkers.
         PlacingRefusal{"PointHeldByTwo", [](Game& g) { g.computerMen[6] = 2; }, 5, 3,
-                       "UP LEFT LEFT LEFT LEFT LEFT LEFT SPACE", "RIGHT RIGHT RIGHT RIGHT RIGHT SPACE",
-                       24, 1},
+                       "UP LEFT LEFT LEFT LEFT LEFT LEFT SPACE",
+                       "RIGHT RIGHT RIGHT RIGHT RIGHT SPACE", 24, 1},
         PlacingRefusal{"BearOffWithACheckerOutside",
                        [](Game& g) {
                            g.humanMen.fill(0);

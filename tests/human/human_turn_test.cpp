@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -35,7 +34,8 @@ std::string boardDifference(const Picture& actual, const Picture& expected) {
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
             const int a = actual[y * kScreenWidth + x], e = expected[y * kScreenWidth + x];
-            if (a != e && count++ < 8) out << "(" << x << "," << y << ") is " << a << " not " << e << "; ";
+            if (a != e && count++ < 8)
+                out << "(" << x << "," << y << ") is " << a << " not " << e << "; ";
         }
     if (count) out << count << " pixels differ";
     return out.str();
@@ -74,13 +74,14 @@ struct TurnGame : test::HeadlessGame {
 TEST(HumanTurnRun, HumanOpensWithThreeAndFiveAndMakesTheThreePoint) {
     test::HeadlessGame g;
     g.host.setLocalTime({"10:20:33", "12-01-2026"});  // the opening roll is 3 and 5
-    g.keys("SPACE "                           // leaves the title screen
-           "SPACE "                           // point 7 is empty: refused
-           "RIGHT SPACE "                     // picks up from 8
-           "LEFT LEFT SPACE "                 // 8 to 6 is no die: refused
-           "LEFT LEFT LEFT SPACE "            // 8 to 3 with the 5
-           "RIGHT RIGHT RIGHT SPACE "         // picks up from 6
-           "LEFT LEFT LEFT SPACE");           // 6 to 3 with the 3
+    g.keys(
+        "SPACE "                                     // leaves the title screen
+        "SPACE "                                     // point 7 is empty: refused
+        "RIGHT SPACE "                               // picks up from 8
+        "LEFT LEFT SPACE "                           // 8 to 6 is no die: refused
+        "LEFT LEFT LEFT SPACE "                      // 8 to 3 with the 5
+        "RIGHT RIGHT RIGHT SPACE "                   // picks up from 6
+        "LEFT LEFT LEFT SPACE");                     // 6 to 3 with the 3
     EXPECT_THROW(g.game.runProgram(), ProgramExit);  // the computer waits for a key
     EXPECT_EQ(g.game.turnCounter, 2);
     EXPECT_EQ(g.game.humanMen[8], 2);
@@ -124,9 +125,10 @@ TEST(HumanTurnRun, EntersFromTheBarWithAHitThenMovesOn) {
         erase(*game, 150, 53, 3);
         draw(*game, 75, 13, 3);
     }
-    g.keys("RIGHT RIGHT RIGHT SPACE "                      // the forced pick-up, enters with the 3
-           "RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT SPACE "  // 13
-           "DOWN LEFT LEFT LEFT LEFT SPACE");              // 13 to 8 with the 5
+    g.keys(
+        "RIGHT RIGHT RIGHT SPACE "  // the forced pick-up, enters with the 3
+        "RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT RIGHT SPACE "  // 13
+        "DOWN LEFT LEFT LEFT LEFT SPACE");                              // 13 to 8 with the 5
     g.game.humanTurn();
     EXPECT_EQ(g.game.humanMen[25], 0);
     EXPECT_EQ(g.game.humanMen[22], 1);
@@ -223,7 +225,9 @@ struct Availability {
     bool blocked;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const Availability& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Availability& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RollAvailability : public ::testing::TestWithParam<Availability> {};
 
@@ -251,51 +255,50 @@ void onBar(Game& g) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RollAvailability,
-    ::testing::Values(
-        Availability{"BarBothEntriesHeld",
-                     [](Game& g) {
-                         onBar(g);
-                         g.computerMen[5] = 2;
-                         g.computerMen[3] = 2;
-                     },
-                     5, 3, true},
-        Availability{"BarEntryOnABlot",
-                     [](Game& g) {
-                         onBar(g);
-                         g.computerMen[5] = 2;
-                         g.computerMen[3] = 1;
-                     },
-                     5, 3, false},
-        Availability{"BarDoubleHeld",
-                     [](Game& g) {
-                         onBar(g);
-                         g.computerMen[4] = 3;
-                     },
-                     4, 4, true},
-        // With a checker on 7 an exact die is no bear-off, and 7 to 4 is held.
-        Availability{"ExactDieIsNoBearOffFromOutside",
-                     [](Game& g) {
-                         g.humanMen.fill(0);
-                         g.humanMen[3] = 14;
-                         g.humanMen[7] = 1;
-                         g.computerMen[21] = 2;
-                     },
-                     3, 3, true},
-        Availability{"ExactDieBearsOffFromHome",
-                     [](Game& g) {
-                         g.humanMen.fill(0);
-                         g.humanMen[3] = 15;
-                     },
-                     3, 3, false},
-        Availability{"EveryLandingHeld",
-                     [](Game& g) {
-                         g.humanMen.fill(0);
-                         g.humanMen[10] = 1;
-                         g.humanMen[1] = 14;
-                         g.computerMen[20] = 2;  // the human's 5
-                         g.computerMen[21] = 2;  // the human's 4
-                     },
-                     6, 5, true}),
+    ::testing::Values(Availability{"BarBothEntriesHeld",
+                                   [](Game& g) {
+                                       onBar(g);
+                                       g.computerMen[5] = 2;
+                                       g.computerMen[3] = 2;
+                                   },
+                                   5, 3, true},
+                      Availability{"BarEntryOnABlot",
+                                   [](Game& g) {
+                                       onBar(g);
+                                       g.computerMen[5] = 2;
+                                       g.computerMen[3] = 1;
+                                   },
+                                   5, 3, false},
+                      Availability{"BarDoubleHeld",
+                                   [](Game& g) {
+                                       onBar(g);
+                                       g.computerMen[4] = 3;
+                                   },
+                                   4, 4, true},
+                      // With a checker on 7 an exact die is no bear-off, and 7 to 4 is held.
+                      Availability{"ExactDieIsNoBearOffFromOutside",
+                                   [](Game& g) {
+                                       g.humanMen.fill(0);
+                                       g.humanMen[3] = 14;
+                                       g.humanMen[7] = 1;
+                                       g.computerMen[21] = 2;
+                                   },
+                                   3, 3, true},
+                      Availability{"ExactDieBearsOffFromHome",
+                                   [](Game& g) {
+                                       g.humanMen.fill(0);
+                                       g.humanMen[3] = 15;
+                                   },
+                                   3, 3, false},
+                      Availability{"EveryLandingHeld",
+                                   [](Game& g) {
+                                       g.humanMen.fill(0);
+                                       g.humanMen[10] = 1;
+                                       g.humanMen[1] = 14;
+                                       g.computerMen[20] = 2;  // the human's 5
+                                       g.computerMen[21] = 2;  // the human's 4
+                                   },
+                                   6, 5, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HumanTurn, PlayingOneDieCanBlockTheOther) {
@@ -333,9 +336,10 @@ TEST(HumanTurn, GameGoesOnWithTheComputersOffer) {
     TurnGame g(5, 3);
     g.game.computerMen.fill(0);
     g.game.computerMen[1] = 15;  // far ahead: the computer doubles
-    g.keys("RIGHT SPACE LEFT LEFT LEFT SPACE "         // 8 to 5 with the 3
-           "RIGHT SPACE LEFT LEFT LEFT LEFT LEFT SPACE "  // 6 to 1 with the 5
-           "SPACE");                                      // at the offer
+    g.keys(
+        "RIGHT SPACE LEFT LEFT LEFT SPACE "            // 8 to 5 with the 3
+        "RIGHT SPACE LEFT LEFT LEFT LEFT LEFT SPACE "  // 6 to 1 with the 5
+        "SPACE");                                      // at the offer
     g.game.humanTurn();
     EXPECT_EQ(g.game.computerDoubled, 1);
     EXPECT_EQ(g.game.computerWon, 1) << "the space bar dropped the double";
@@ -364,7 +368,9 @@ struct WinCase {
     int points;
 };
 // Test names show the case, not its bytes.
-void PrintTo(const WinCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HumanWins : public ::testing::TestWithParam<WinCase> {};
 
@@ -392,23 +398,22 @@ TEST_P(HumanWins, FifteenthCheckerOffEndsTheGameAtOnce) {
     EXPECT_EQ(g.host.tones().back().frequency, 1000) << "the rising run";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KindsOfWin, HumanWins,
-    ::testing::Values(WinCase{"SingleGame",
-                              [](Game& g) {
-                                  g.computerMen[0] = 2;
-                                  g.computerMen[3] = 13;
-                              },
-                              "GAME  | 1 |", "YOU  WIN   1 ", 1},
-                      WinCase{"Gammon", [](Game& g) { g.computerMen[6] = 15; }, "GAMMON  | 1 |",
-                              "YOU  WIN   2 ", 2},
-                      WinCase{"Backgammon",
-                              [](Game& g) {
-                                  g.computerMen[6] = 14;
-                                  g.computerMen[20] = 1;
-                              },
-                              "BACKGAMMON  | 1 |", "YOU  WIN   3 ", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KindsOfWin, HumanWins,
+                         ::testing::Values(WinCase{"SingleGame",
+                                                   [](Game& g) {
+                                                       g.computerMen[0] = 2;
+                                                       g.computerMen[3] = 13;
+                                                   },
+                                                   "GAME  | 1 |", "YOU  WIN   1 ", 1},
+                                           WinCase{"Gammon", [](Game& g) { g.computerMen[6] = 15; },
+                                                   "GAMMON  | 1 |", "YOU  WIN   2 ", 2},
+                                           WinCase{"Backgammon",
+                                                   [](Game& g) {
+                                                       g.computerMen[6] = 14;
+                                                       g.computerMen[20] = 1;
+                                                   },
+                                                   "BACKGAMMON  | 1 |", "YOU  WIN   3 ", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bg
