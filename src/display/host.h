@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "display/keys.h"
+
 namespace bg {
 
 inline constexpr int kScreenWidth = 320;
