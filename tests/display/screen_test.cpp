@@ -1,0 +1,165 @@
+// Printing skips cells that already show their character, and the thinking display's rows
+// are held until something could see them. Every drawing must keep both true: each case
+// draws over printed and held text, prints the text again, and must match a picture made
+// with the text printed plainly and its glyphs laid on afterwards.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "display/font.h"
+#include "support/headless_fixture.h"
+
+namespace bg {
+namespace {
+
+// Printed text: columns 1..16 of the four panel rows, each row different so that a row
+// moved by a scroll differs from the one it lands on.
+constexpr std::array<std::string_view, 4> kPrinted = {"THE QUICK BROWN ", "FOX JUMPS OVER T",
+                                                      "0123456789!#$%&*", "HE LAZY DOG. (+)"};
+constexpr int kPrintedColumns = 16;
+
+// Held text: columns 20..39 of rows 22 and 24, as the thinking display holds its rows.
+struct Held {
+    int row;
+    long long number;
+    std::string_view then;
+};
+constexpr std::array<Held, 2> kHeld = {{{22, -1234567, "HELD TWENTY"}, {24, 42, "HELD ROW 24  ."}}};
+constexpr int kHeldColumn = 20;
+
+void printThePrinted(Machine& m) {
+    for (int k = 0; k < 4; ++k) {
+        m.setTextPosition(21 + k, 1);
+        m.printText(kPrinted[k]);
+    }
+}
+
+struct Case {
+    const char* name;
+    std::function<void(test::HeadlessGame&)> draw;
+};
+
+void checkerAt(test::HeadlessGame& g, int x, int y, int colour, bool erase) {
+    g.game.spriteX = x;
+    g.game.spriteY = y;
+    g.game.spriteColour = colour;
+    erase ? g.game.eraseChecker() : g.game.drawChecker();
+}
+
+// Each touches cells of the printed text and of the held rows.
+const Case kCases[] = {
+    {"Line", [](auto& g) { g.machine.drawLine(0, 160, 319, 191, 2); }},
+    {"HorizontalLine",
+     [](auto& g) {
+         g.machine.drawLine(0, 171, 319, 171, 1);
+         g.machine.drawLine(319, 189, 0, 189, 1);
+     }},
+    {"VerticalLine",
+     [](auto& g) {
+         g.machine.drawLine(30, 0, 30, 199, 3);
+         g.machine.drawLine(250, 199, 250, 150, 1);
+     }},
+    {"Box", [](auto& g) { g.machine.fillBox(300, 188, 4, 164, 1); }},
+    {"Circle",
+     [](auto& g) {
+         g.machine.drawCircle(60, 176, 5, 2);
+         g.machine.drawCircle(200, 187, 5, 2);
+     }},
+    {"LargeCircle", [](auto& g) { g.machine.drawCircle(130, 176, 40, 1); }},
+    {"Fill", [](auto& g) { g.machine.floodFill(0, 199, 2); }},
+    {"ScrollByNewLine",
+     [](auto& g) {
+         g.machine.setTextPosition(24, 1);
+         g.machine.newLine();
+     }},
+    {"ScrollByWrap",
+     [](auto& g) {
+         g.machine.setTextPosition(24, 39);
+         g.machine.printText("XY");
+         g.machine.printText("Z");
+     }},
+    {"ScrollInsideAText",
+     [](auto& g) {
+         // Longer than a row, so it scrolls after column 40 and goes on.
+         g.machine.setTextPosition(24, 30);
+         g.machine.printText("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-*/=");
+     }},
+    {"ClearScreen", [](auto& g) { g.machine.clearScreen(); }},
+    {"GraphicsModeAgain",
+     [](auto& g) {
+         g.machine.setTextMode();
+         g.machine.setGraphicsMode();
+     }},
+    {"Characters",
+     [](auto& g) {
+         g.machine.setTextPosition(22, 10);
+         g.machine.printText("@@@@@@@@@@@@@@@@@@@@@@@@@@@@");
+         g.machine.setTextPosition(24, 12);
+         g.machine.printNumber(-98765432109876);
+     }},
+    {"Checker",
+     [](auto& g) {
+         checkerAt(g, 100, 170, 2, false);
+         checkerAt(g, 200, 185, 3, false);
+     }},
+    {"ErasedChecker",
+     [](auto& g) {
+         checkerAt(g, 75, 184, 3, true);
+         checkerAt(g, 275, 170, 2, true);
+     }},
+};
+
+class ScreenCacheTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ScreenCacheTest, DrawingOverPrintedAndHeldTextKeepsThePictureTrue) {
+    // The plain picture: everything printed at once, the primitive drawn, then the printed
+    // text's glyphs laid on, pixel by pixel, with no record of what the cells show.
+    test::HeadlessGame plain;
+    printThePrinted(plain.machine);
+    for (const Held& h : kHeld) {
+        plain.machine.setTextPosition(h.row, kHeldColumn);
+        plain.machine.printNumber(h.number);
+        plain.machine.printText(h.then);
+    }
+    GetParam().draw(plain);
+    Picture expected = plain.machine.picture();
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < kPrintedColumns; ++c) {
+            const Glyph& g = glyph(static_cast<unsigned char>(kPrinted[k][c]));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    expected[(8 * (20 + k) + y) * kScreenWidth + 8 * c + x] =
+                        (g[y] & (0x80u >> x)) ? 3 : 0;
+        }
+
+    // The cached picture: the same text printed and held, the primitive drawn over it, and
+    // the printed text printed again, where only cells that lost their character redraw.
+    test::HeadlessGame cached;
+    printThePrinted(cached.machine);
+    for (const Held& h : kHeld) {
+        RowText& row = cached.machine.beginRow(h.row);
+        row.numberAt(kHeldColumn, h.number, h.then);
+        ASSERT_TRUE(cached.machine.endRow(h.row, row));
+    }
+    GetParam().draw(cached);
+    printThePrinted(cached.machine);
+
+    const Picture& got = cached.machine.picture();
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int at = 0; at < kScreenWidth * kScreenHeight; ++at)
+        if (got[at] != expected[at] && wrong++ == 0) {
+            firstX = at % kScreenWidth;
+            firstY = at / kScreenWidth;
+        }
+    EXPECT_EQ(wrong, 0) << "first wrong pixel at x " << firstX << ", y " << firstY;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPrimitive, ScreenCacheTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bg
