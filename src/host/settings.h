@@ -1,0 +1,50 @@
+#pragma once
+// Settings that stay from one run to the next: how the window shows the picture and
+// whether the game sounds. They live in one small text file of "name = value" lines:
+//
+//   scale = fit            (or 1 to 16 screen rows per picture row)
+//   square-pixels = no
+//   fullscreen = no
+//   sound = yes
+//
+// A file that cannot be read as a whole gives one warning and the defaults, never a
+// failed start. Also where the user's folders are.
+
+#include <string>
+
+#include "host/options.h"
+
+namespace bg {
+
+struct Settings {
+    int scale = 0;  // screen rows per picture row; 0: the largest that fits
+    bool squarePixels = false;
+    bool fullscreen = false;
+    bool sound = true;
+    bool operator==(const Settings&) const = default;
+};
+
+// The settings read from text. A line that is not a known setting with a good value, a
+// setting given twice or anything that is not text gives the defaults and a one-line
+// reason in warning; settings not named keep their defaults.
+Settings parseSettings(const std::string& text, std::string& warning);
+std::string formatSettings(const Settings& settings);
+
+// What a run uses: the settings, with what the command line asks for winning.
+Settings settingsForRun(Settings settings, const Options& options);
+
+// $XDG_CONFIG_HOME/backgammon/settings, else ~/.config/backgammon/settings; empty when
+// neither a config folder nor a home folder is known.
+std::string settingsPath();
+
+// A missing file gives the defaults and no warning; any other failure the defaults and a
+// one-line warning naming the file.
+Settings loadSettings(const std::string& path, std::string& warning);
+// Writes the file, making its folder when needed; false with a one-line reason in error.
+bool saveSettings(const std::string& path, const Settings& settings, std::string& error);
+
+// The user's pictures folder as the desktop names it (XDG_PICTURES_DIR in user-dirs.dirs),
+// else the home folder, else the current folder ("."). Always a folder that exists.
+std::string picturesFolder();
+
+}  // namespace bg

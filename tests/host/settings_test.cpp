@@ -1,0 +1,212 @@
+// Settings that stay between runs: the file, its damage, where it lives, and the pictures
+// folder.
+
+#include "host/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace bg {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, removed afterwards, with the environment put back.
+class SettingsFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("backgammon-settings-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        fs::remove_all(dir_);
+    }
+    void write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    fs::path dir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(Settings, GoodAndPartialFilesGiveTheirValues) {
+    struct Case {
+        const char* name;
+        const char* text;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"comments and blank lines", "# nothing set\n\n   \n", {}},
+        {"everything",
+         "scale = 3\nsquare-pixels = yes\nfullscreen = yes\nsound = no\n",
+         {3, true, true, false}},
+        {"only fullscreen", "fullscreen = yes\n", {0, false, true, true}},
+        {"no final newline, spaces and CR",
+         "  sound=off\r\nscale =\tfit",
+         {0, false, false, false}},
+        {"largest scale", "scale = 16\n", {16, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warning = "stale";
+        EXPECT_EQ(parseSettings(c.text, warning), c.expected);
+        EXPECT_EQ(warning, "");
+    }
+}
+
+TEST(Settings, DamagedPartialAndUnknownGiveTheDefaultsAndOneWarning) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"unknown setting", "fullscreen = yes\nvolume = 11\n", "line 2: unknown setting 'volume'"},
+        {"cut short in a name", "sound = no\nfullscr", "line 2: 'fullscr' is not 'name = value'"},
+        {"cut short in a value", "fullscreen = y", "line 1: 'y' is not a value for fullscreen"},
+        {"value missing", "sound =\n", "line 1: '' is not a value for sound"},
+        {"scale zero", "scale = 0\n", "line 1: '0' is not a value for scale (fit or 1 to 16)"},
+        {"scale too large", "scale = 17\n", "line 1: '17' is not a value for scale"},
+        {"scale not a number", "scale = -2\n", "line 1: '-2' is not a value for scale"},
+        {"set twice", "sound = no\nsound = yes\n", "line 2: 'sound' is set twice"},
+        {"binary", std::string("scale = 2\n\x89PNG\0\0", 16), "line 2: not text"},
+        {"capitals", "Fullscreen = yes\n", "line 1: unknown setting 'Fullscreen'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warning;
+        EXPECT_EQ(parseSettings(c.text, warning), Settings{});
+        EXPECT_EQ(warning.find('\n'), std::string::npos);
+        EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << warning;
+    }
+}
+
+TEST(Settings, WrittenSettingsReadBackTheSame) {
+    for (const Settings s :
+         {Settings{}, Settings{5, true, false, false}, Settings{0, false, true, true}}) {
+        std::string warning;
+        EXPECT_EQ(parseSettings(formatSettings(s), warning), s);
+        EXPECT_EQ(warning, "");
+    }
+}
+
+TEST(Settings, TheCommandLineWinsForTheRun) {
+    const Settings saved{4, false, true, true};
+    EXPECT_EQ(settingsForRun(saved, Options{}), saved);
+    Options o;
+    o.scale = 2;
+    o.squarePixels = true;
+    o.mute = true;
+    EXPECT_EQ(settingsForRun(saved, o), (Settings{2, true, true, false}));
+}
+
+TEST_F(SettingsFiles, TheFileLivesInTheConfigFolder) {
+    ::setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    ::setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(settingsPath(), "/somewhere/config/backgammon/settings");
+    // A relative config folder is not one: the home's is used.
+    ::setenv("XDG_CONFIG_HOME", "config", 1);
+    EXPECT_EQ(settingsPath(), "/home/player/.config/backgammon/settings");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(settingsPath(), "/home/player/.config/backgammon/settings");
+    ::unsetenv("HOME");
+    EXPECT_EQ(settingsPath(), "");
+}
+
+TEST_F(SettingsFiles, SavedSettingsLoadAgainAndAMissingFileIsQuiet) {
+    const std::string path = (dir_ / "new" / "backgammon" / "settings").string();
+    std::string warning, error;
+    EXPECT_EQ(loadSettings(path, warning), Settings{});
+    EXPECT_EQ(warning, "");
+    const Settings s{6, true, true, false};
+    ASSERT_TRUE(saveSettings(path, s, error)) << error;
+    EXPECT_EQ(loadSettings(path, warning), s);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(fs::directory_iterator(fs::path(path).parent_path())->path(), path);
+}
+
+TEST_F(SettingsFiles, AFileThatCannotBeSettingsGivesTheDefaultsAndOneWarning) {
+    const fs::path damaged = dir_ / "damaged";
+    write(damaged, "fullscreen = yes\nscale = huge\n");
+    const fs::path large = dir_ / "large";
+    write(large, "# " + std::string(5000, 'x') + "\nfullscreen = yes\n");
+    const fs::path folder = dir_ / "folder";
+    fs::create_directories(folder);
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: reading it would hang
+    const fs::path unreadable = dir_ / "unreadable";
+    write(unreadable, "fullscreen = yes\n");
+    fs::permissions(unreadable, fs::perms::none);
+    const bool root = ::geteuid() == 0;
+
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {damaged, "line 2: 'huge' is not a value for scale (fit or 1 to 16)"},
+        {large, "too large to be settings"},
+        {folder, "not a regular file"},
+        {fifo, "not a regular file"},
+        {unreadable, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        if (root && c.path == unreadable) continue;  // root reads it anyway
+        std::string warning;
+        EXPECT_EQ(loadSettings(c.path.string(), warning), Settings{});
+        EXPECT_EQ(warning, "settings file " + c.path.string() + ": " + c.reason +
+                               "; using the default settings");
+    }
+}
+
+TEST_F(SettingsFiles, SavingWhereNoFolderCanBeMadeSaysWhy) {
+    write(dir_ / "file", "");
+    std::string error;
+    EXPECT_FALSE(saveSettings((dir_ / "file" / "backgammon" / "settings").string(), {}, error));
+    EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+}
+
+TEST_F(SettingsFiles, PicturesGoWhereTheDesktopSaysElseHome) {
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home / "Bilder");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    // No user-dirs.dirs: the home folder.
+    EXPECT_EQ(picturesFolder(), home.string());
+    write(dir_ / "config" / "user-dirs.dirs",
+          "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    EXPECT_EQ(picturesFolder(), (home / "Bilder").string());
+    // A pictures folder that does not exist: the home folder again.
+    write(dir_ / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n");
+    EXPECT_EQ(picturesFolder(), home.string());
+    write(dir_ / "config" / "user-dirs.dirs",
+          "XDG_PICTURES_DIR=\"" + (dir_ / "my \\\"shots\\\"").string() + "\"\n");
+    fs::create_directories(dir_ / "my \"shots\"");
+    EXPECT_EQ(picturesFolder(), (dir_ / "my \"shots\"").string());
+}
+
+}  // namespace
+}  // namespace bg
