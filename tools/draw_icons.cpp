@@ -1,0 +1,96 @@
+// draw-icons: the program's icons, drawn from its own board at the start of the first game.
+//
+//   draw-icons FOLDER SIZE...
+//
+// writes FOLDER/backgammon-SIZE.png for each size (16 to 1024 pixels square).
+
+#include <png.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "display/machine.h"
+#include "game/game.h"
+#include "host/headless_host.h"
+#include "host/icon.h"
+#include "host/key_script.h"
+#include "host/output_file.h"
+
+namespace {
+
+using namespace bg;
+
+// The board as the first game starts, always with the same dice.
+Picture firstBoard() {
+    HeadlessHost host;
+    host.setLocalTime({"10:20:07", "12-20-2026"});
+    host.setScript(parseKeyScript("SPACE"));
+    Machine machine(host);
+    Game game(machine);
+    try {
+        game.runProgram();
+    } catch (const ProgramExit&) {
+    }
+    return machine.picture();
+}
+
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWrite() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+// libpng reports errors by longjmp, so nothing here changes a local after the setjmp.
+bool encode(std::FILE* file, int size, const std::vector<std::uint8_t>& rgba) {
+    PngWrite w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!w.png) return false;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info) return false;
+    if (setjmp(png_jmpbuf(w.png)) != 0) return false;
+    png_init_io(w.png, file);
+    png_set_IHDR(w.png, w.info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < size; ++y)
+        png_write_row(w.png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * size * 4]));
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: draw-icons FOLDER SIZE...\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+    std::vector<int> sizes;
+    for (int k = 2; k < argc; ++k) {
+        const std::string word = argv[k];
+        int size = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), size);
+        if (ec != std::errc{} || end != word.data() + word.size() || size < 16 || size > 1024) {
+            std::cerr << "draw-icons: a size is a whole number from 16 to 1024, not '" << word
+                      << "'\n";
+            return 2;
+        }
+        sizes.push_back(size);
+    }
+    const Picture board = firstBoard();
+    for (const int size : sizes) {
+        const std::vector<std::uint8_t> rgba = drawIcon(board, size);
+        const std::string path = folder + "/backgammon-" + std::to_string(size) + ".png";
+        std::string error;
+        if (!writeOutputFile(
+                path, [&](std::FILE* file) { return encode(file, size, rgba); }, error)) {
+            std::cerr << "draw-icons: " << error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
