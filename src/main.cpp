@@ -1,11 +1,17 @@
 // Chooses a host from the options, builds the machine and the game, and runs it.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/headless_run.h"
@@ -70,9 +76,35 @@ int playInteractive(const Options& options) {
     return status;
 }
 
-}  // namespace
+// A descriptor the shell left closed is held by /dev/null opened for reading, so no file
+// the program opens takes its place and a write to it still fails.
+void holdClosedDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
 
-int main(int argc, char** argv) {
+// Writes all of text to standard output; a failure is one line on standard error.
+bool writeOut(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(1, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::cerr << "backgammon: cannot write to standard output: "
+                      << std::strerror(n < 0 ? errno : EIO) << "\n";
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+int run(int argc, char** argv) {
     Options options;
     try {
         options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -81,14 +113,29 @@ int main(int argc, char** argv) {
                   << "Try 'backgammon --help' for the options.\n";
         return 2;
     }
-    if (options.help) {
-        std::cout << usageText();
-        return 0;
+    if (options.help) return writeOut(usageText()) ? 0 : 1;
+    if (options.version)
+        return writeOut(std::string("backgammon ") + BACKGAMMON_VERSION + "\n") ? 0 : 1;
+    if (options.host == HostChoice::Headless) {
+        std::ostringstream out;
+        const int status = runHeadless(options, out, std::cerr);
+        return writeOut(out.str()) ? status : 1;
     }
-    if (options.version) {
-        std::cout << "backgammon " << BACKGAMMON_VERSION << "\n";
-        return 0;
-    }
-    if (options.host == HostChoice::Headless) return runHeadless(options, std::cout, std::cerr);
     return playInteractive(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    holdClosedDescriptors();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "backgammon: out of memory\n";
+    } catch (const std::exception& e) {
+        std::cerr << "backgammon: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "backgammon: stopped by an unexpected error\n";
+    }
+    return 1;
 }

@@ -8,15 +8,18 @@
 // key file, and the exit status is 1.
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "display/machine.h"
 #include "game/game.h"
@@ -392,14 +395,19 @@ int main(int argc, char** argv) {
         if (a == "--print-script") {
             printScript = true;
         } else if ((a == "--games" || a == "--seed") && k + 1 < argc) {
-            char* end = nullptr;
-            const long v = std::strtol(argv[++k], &end, 10);
-            if (*end || v < 0) {
-                std::cerr << "soak: " << a << " wants a whole number\n";
+            // Seeds are 32 bits: a larger one is refused rather than cut short.
+            const std::string_view text = argv[++k];
+            const unsigned long long most =
+                a == "--games" ? std::numeric_limits<long>::max() : 0xFFFFFFFFull;
+            unsigned long long v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc{} || end != text.data() + text.size() || v > most) {
+                std::cerr << "soak: " << a << " wants a whole number from 0 to " << most
+                          << ", not '" << text << "'\n";
                 return 2;
             }
             if (a == "--games")
-                games = v;
+                games = static_cast<long>(v);
             else
                 firstSeed = static_cast<std::uint32_t>(v);
         } else {

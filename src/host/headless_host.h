@@ -7,19 +7,15 @@
 #include <vector>
 
 #include "display/host.h"
+#include "host/key_script.h"
 
 namespace bg {
 
-// One entry of a key script: a key text, or nullopt for a poll that finds no key.
-using ScriptKey = std::optional<std::string>;
-
-// A key script held compactly: each step is one key, or a run of polls that find none.
-struct ScriptStep {
-    ScriptKey key;
-    long long count = 1;
-    bool operator==(const ScriptStep&) const = default;
+// A journal that does not fit the game it is played to: the game read the time where the
+// journal has a key, or polled where it has a time read.
+struct ScriptMismatch : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
-using KeyScript = std::vector<ScriptStep>;
 
 class HeadlessHost : public Host {
   public:
@@ -28,9 +24,11 @@ class HeadlessHost : public Host {
     void setScript(KeyScript script);
     void addKeys(const KeyScript& script);
     void addKeys(const std::vector<ScriptKey>& keys);
+    // The time and date read where the script has no time read of its own.
     void setLocalTime(LocalTime when) { localTime_ = std::move(when); }
     const std::vector<Tone>& tones() const { return tones_; }
     void clearTones() { tones_.clear(); }
+    // Keys and empty polls still to come.
     long long keysLeft() const;
     long long emptyPolls() const { return emptyPolls_; }
 
@@ -40,12 +38,14 @@ class HeadlessHost : public Host {
     void waitUntil(Nanos deadline) override;
     void idle() override;
     void play(const Tone& tone) override { tones_.push_back(tone); }
-    LocalTime localTime() override { return localTime_; }
+    LocalTime localTime() override;
 
     // How far an empty poll moves the virtual clock.
     static constexpr Nanos kIdleStep{1'000'000};
 
   private:
+    void skipMarks();
+
     KeyScript script_;
     std::size_t next_ = 0;      // the step being used
     long long usedOfStep_ = 0;  // polls already taken from it

@@ -1,12 +1,8 @@
 #include "host/headless_run.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "display/machine.h"
 #include "display/screen_reader.h"
@@ -29,19 +25,6 @@ LocalTime realLocalTime() {
 }
 
 namespace {
-
-// Checks up front that an output can be created, so a bad path costs no run.
-bool canCreate(const std::string& path, std::string& error) {
-    const std::string probe = path + ".part";
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::fclose(f);
-    std::remove(probe.c_str());
-    return true;
-}
 
 bool writeText(const std::string& path, const std::string& text, std::string& error) {
     return writeOutputFile(
@@ -69,33 +52,26 @@ std::string toneLog(const std::vector<Tone>& tones) {
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     KeyScript keys;
     try {
-        if (options.keysFile) {
-            std::ifstream file(*options.keysFile, std::ios::binary);
-            if (!file) {
-                err << "backgammon: cannot read key file " << *options.keysFile << ": "
-                    << std::strerror(errno) << "\n";
-                return 2;
-            }
-            std::ostringstream text;
-            text << file.rdbuf();
-            if (file.bad()) {
-                err << "backgammon: cannot read key file " << *options.keysFile << "\n";
-                return 2;
-            }
-            keys = parseKeyScript(text.str());
-        } else if (options.keysText) {
+        if (options.keysFile)
+            keys = readKeyScriptFile(*options.keysFile);
+        else if (options.keysText)
             keys = parseKeyScript(*options.keysText);
-        }
     } catch (const KeyScriptError& e) {
         err << "backgammon: " << e.what() << "\n";
         return 2;
     }
     std::string error;
     for (const auto& path : {options.screenshot, options.tones}) {
-        if (path && !canCreate(*path, error)) {
+        if (path && !checkOutputPath(*path, error)) {
             err << "backgammon: " << error << "\n";
             return 2;
         }
+    }
+    if (options.screenshot && options.tones &&
+        sameOutputFile(*options.screenshot, *options.tones)) {
+        err << "backgammon: --screenshot and --tones name the same file, " << *options.tones
+            << "\n";
+        return 2;
     }
 
     HeadlessHost host;
@@ -111,6 +87,9 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         game.runProgram();
     } catch (const ProgramExit& e) {
         status = e.status;
+    } catch (const ScriptMismatch& e) {
+        err << "backgammon: " << e.what() << "\n";
+        return 2;
     }
 
     if (options.screenshot && !writePng(*options.screenshot, machine.picture(), error)) {

@@ -2,20 +2,131 @@
 // Key scripts: white-space separated tokens, '#' to the end of the line is a comment.
 // A one-character token is that key; SPACE ENTER ESC UP DOWN LEFT RIGHT PGDN name keys;
 // WAIT is one poll that finds no key and WAIT*N is N of them.
+//
+// Journals are key scripts with three more tokens: JOURNAL=1 first (the format),
+// TIME=HH:MM:SS,MM-DD-YYYY for a read of the local time and date, and @MS for the time of
+// the next key in milliseconds since the session began. A journal always ends with a line
+// end; one that does not was cut short.
+//
+// A script is parsed while it is read and stops at the first error. It may be at most
+// kMaxKeyScriptBytes long, and it is held in four bytes a step.
 
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/headless_host.h"
+#include "display/host.h"
 
 namespace bg {
+
+// One entry of a key script: a key text, or nullopt for a poll that finds no key.
+using ScriptKey = std::optional<std::string>;
+
+// A key, or a run of count polls that find none.
+struct ScriptStep {
+    ScriptKey key;
+    long long count = 1;
+    bool operator==(const ScriptStep&) const = default;
+};
+
+inline constexpr std::size_t kMaxKeyScriptBytes = 64u << 20;  // 64 MiB
+inline constexpr int kJournalFormat = 1;
+
+class KeyScript {
+  public:
+    enum class Kind { Key, Waits, TimeRead, Mark };
+
+    KeyScript() = default;
+    KeyScript(std::initializer_list<ScriptStep> steps);
+
+    void push_back(const ScriptStep& step);
+    void addKey(std::string_view key);
+    void addWaits(long long count);
+    void addTimeRead(const LocalTime& when, std::uint64_t line);
+    void addMark(long long millis);
+    void append(const KeyScript& other);
+    void reserve(std::size_t steps) { steps_.reserve(steps); }
+    void setJournal(bool journal) { journal_ = journal; }
+
+    bool empty() const { return steps_.empty(); }
+    std::size_t size() const { return steps_.size(); }
+    bool journal() const { return journal_; }
+    Kind kind(std::size_t k) const { return static_cast<Kind>(steps_[k] >> 30); }
+    // A key or a run of waits as a step.
+    ScriptStep operator[](std::size_t k) const;
+    long long waits(std::size_t k) const { return steps_[k] & kValue; }
+    LocalTime timeRead(std::size_t k) const { return times_[steps_[k] & kValue].when; }
+    std::uint64_t timeReadLine(std::size_t k) const { return times_[steps_[k] & kValue].line; }
+    long long markMillis(std::size_t k) const { return steps_[k] & kValue; }
+    // Keys and empty polls from step k on.
+    long long pollsFrom(std::size_t k) const;
+    std::size_t bytesHeld() const;
+
+    bool operator==(const KeyScript& other) const {
+        return steps_ == other.steps_ && others_ == other.others_ && times_ == other.times_;
+    }
+
+    static constexpr std::uint32_t kValue = (1u << 30) - 1;
+
+  private:
+    struct TimeRead {
+        LocalTime when;
+        std::uint64_t line = 0;
+        bool operator==(const TimeRead& o) const {
+            return when.time == o.when.time && when.date == o.when.date;
+        }
+    };
+    void add(Kind kind, std::uint32_t value) {
+        steps_.push_back(static_cast<std::uint32_t>(kind) << 30 | value);
+    }
+    // Keys: a character code, 0x100 + a scan code, or 0x200 + an index into others_.
+    std::vector<std::uint32_t> steps_;
+    std::vector<std::string> others_;
+    std::vector<TimeRead> times_;
+    bool journal_ = false;
+};
 
 struct KeyScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws KeyScriptError naming the bad token and its line and column.
+// Parses a script fed in pieces as they are read. feed and finish throw KeyScriptError with
+// one line naming the problem, its line and column.
+class KeyScriptParser {
+  public:
+    void feed(std::string_view text);
+    KeyScript finish();
+
+  private:
+    void endToken();
+    [[noreturn]] void fail(const std::string& what) const;
+    std::string where() const;
+
+    KeyScript script_;
+    std::string token_;            // the token being read, its first bytes
+    std::size_t tokenLength_ = 0;  // and its whole length
+    std::uint64_t line_ = 1, column_ = 0;
+    std::uint64_t tokenLine_ = 1, tokenColumn_ = 1;
+    std::size_t bytes_ = 0;
+    std::size_t tokens_ = 0;
+    bool comment_ = false;
+    char last_ = '\n';
+};
+
 KeyScript parseKeyScript(std::string_view text);
+
+// Reads and parses a key file; KeyScriptError says why one cannot be read.
+KeyScript readKeyScriptFile(const std::string& path);
+
+// A token as an error message shows it: control and non-ASCII bytes escaped, cut short.
+std::string quotedToken(std::string_view token, std::size_t wholeLength);
+
+// Whether texts are a time and a date as the game reads them.
+bool validTimeText(std::string_view time);
+bool validDateText(std::string_view date);
 
 }  // namespace bg

@@ -2,37 +2,9 @@
 
 #include <charconv>
 
+#include "host/key_script.h"
+
 namespace bg {
-
-namespace {
-
-bool digitsAt(const std::string& s, std::initializer_list<int> positions) {
-    for (int p : positions)
-        if (p >= static_cast<int>(s.size()) || s[p] < '0' || s[p] > '9') return false;
-    return true;
-}
-
-int number(const std::string& s, int from, int length) {
-    return std::stoi(s.substr(from, length));
-}
-
-bool validTime(const std::string& t) {
-    return t.size() == 8 && digitsAt(t, {0, 1, 3, 4, 6, 7}) && t[2] == ':' && t[5] == ':' &&
-           number(t, 0, 2) <= 23 && number(t, 3, 2) <= 59 && number(t, 6, 2) <= 59;
-}
-
-bool validDate(const std::string& d) {
-    if (d.size() != 10 || !digitsAt(d, {0, 1, 3, 4, 6, 7, 8, 9}) || d[2] != '-' || d[5] != '-')
-        return false;
-    const int month = number(d, 0, 2), day = number(d, 3, 2), year = number(d, 6, 4);
-    if (month < 1 || month > 12 || day < 1) return false;
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (day > kDays[month - 1]) return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return !(month == 2 && day == 29 && !leap);
-}
-
-}  // namespace
 
 std::string usageText() {
     return "usage: backgammon [--window [--scale N] [--square-pixels] [--fullscreen] [--mute]]\n"
@@ -50,7 +22,8 @@ std::string usageText() {
            "  --mute            no sound\n"
            "  --headless        run without a screen, keys from a script\n"
            "  --keys FILE       key script: tokens such as SPACE ENTER ESC UP DOWN LEFT RIGHT\n"
-           "                    PGDN WAIT WAIT*N or a single character; # starts a comment\n"
+           "                    PGDN WAIT WAIT*N or a single character; # starts a comment;\n"
+           "                    at most 64 MiB\n"
            "  --keys-text T     the key script given on the command line\n"
            "  --time, --date    the local time and date the game reads (default: the real ones)\n"
            "  --screenshot F    write the final 320 x 200 picture as a PNG\n"
@@ -92,13 +65,13 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             headlessOnly = true;
         } else if (a == "--time") {
             o.time = value();
-            if (!validTime(*o.time))
+            if (!validTimeText(*o.time))
                 throw OptionError{"--time wants HH:MM:SS (00:00:00 to 23:59:59), not '" + *o.time +
                                   "'"};
             headlessOnly = true;
         } else if (a == "--date") {
             o.date = value();
-            if (!validDate(*o.date))
+            if (!validDateText(*o.date))
                 throw OptionError{"--date wants a real date as MM-DD-YYYY, not '" + *o.date + "'"};
             headlessOnly = true;
         } else if (a == "--screenshot") {

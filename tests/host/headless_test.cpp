@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "display/big_count.h"
+#include "host/headless_host.h"
 #include "host/headless_run.h"
 #include "host/key_script.h"
 #include "host/options.h"
+#include "support/temp_folder.h"
 
 namespace bg {
 namespace {
@@ -74,6 +76,54 @@ TEST(KeyScript, UnknownTokensNameThemselvesAndTheirPlace) {
     }
 }
 
+TEST(KeyScript, BadTokensAreShownEscapedAndCut) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"SPACE \x1b[2J", "token '\\x1b[2J' at line 1, column 7"},
+        {"caf\xc3\xa9", "token 'caf\\xc3\\xa9' at line 1, column 1"},
+        {"a\\b", "token 'a\\\\b'"},
+        {"UP\n" + std::string(10'000'000, 'x'),
+         "token '" + std::string(32, 'x') + "' (cut, over 64 bytes) at line 2, column 1"},
+        {std::string("SPACE\n\nDO\0WN", 12), "a NUL byte at line 3, column 3"},
+        {"# comment \x01\n@", ""},  // '@' alone is a key
+    };
+    for (const Case& c : cases) {
+        try {
+            parseKeyScript(c.script);
+            EXPECT_TRUE(c.message.empty()) << c.message;
+        } catch (const KeyScriptError& e) {
+            const std::string said = e.what();
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+            EXPECT_FALSE(c.message.empty()) << said;
+            EXPECT_LT(said.size(), 160u);
+        }
+    }
+    // A byte order mark before the first token is skipped, not a key.
+    EXPECT_EQ(parseKeyScript("\xEF\xBB\xBFSPACE q"), (KeyScript{{" "}, {"q"}}));
+    EXPECT_THROW(parseKeyScript("SPACE \xEF\xBB\xBFq"), KeyScriptError);
+}
+
+TEST(KeyScript, HeldInAFewBytesAKeyAndBoundedInSize) {
+    KeyScriptParser parser;
+    std::string chunk;
+    for (int k = 0; k < 1000; ++k) chunk += "LEFT a WAIT*7 SPACE\n";
+    for (int k = 0; k < 250; ++k) parser.feed(chunk);
+    const KeyScript script = parser.finish();
+    EXPECT_EQ(script.pollsFrom(0), 250'000LL * (3 + 7));
+    EXPECT_LE(script.bytesHeld(), 8u * script.size());
+    // Past the limit the parser stops with a clear error, fed in pieces as read.
+    KeyScriptParser big;
+    const std::string mebibyte(1 << 20, ' ');
+    EXPECT_THROW(
+        {
+            for (std::size_t k = 0; k <= kMaxKeyScriptBytes >> 20; ++k) big.feed(mebibyte);
+        },
+        KeyScriptError);
+}
+
 TEST(Options, BadOptionsAreRefused) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--frobnicate"},
@@ -103,19 +153,20 @@ TEST(BigCount, DoublesWithoutOverflow) {
 }
 
 // The binary, for runs that check exit status, standard error and the files left behind.
+// redirect replaces the plain standard output.
+std::string cliFolderName() {
+    return "cli-" + std::to_string(getpid());
+}
 struct Cli {
     int status;
     std::string out, err;
 };
-Cli runBinary(const std::string& args) {
-    // Each test has its own folder: ctest runs them side by side.
-    const fs::path dir = fs::temp_directory_path() /
-                         ("backgammon-cli-" + std::to_string(getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-    const std::string command = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon " + args + " >" +
-                                out + " 2>" + err + " </dev/null";
+Cli runBinary(const std::string& args, const std::string& redirect = "") {
+    const test::TempFolder dir(cliFolderName());
+    const std::string out = dir / "out.txt", err = dir / "err.txt";
+    const std::string command =
+        "timeout 120 " + std::string(BACKGAMMON_BINARY_DIR) + "/backgammon " + args + " " +
+        (redirect.empty() ? ">" + out : redirect) + " 2>" + err + " </dev/null";
     const int raw = std::system(command.c_str());
     auto slurp = [](const std::string& path) {
         std::ifstream f(path);
@@ -126,34 +177,87 @@ Cli runBinary(const std::string& args) {
     return {WEXITSTATUS(raw), slurp(out), slurp(err)};
 }
 
+// One line naming the problem, and at most a usage hint.
+void expectOneLine(const Cli& r, const std::string& says, const std::string& what) {
+    EXPECT_NE(r.status, 0) << what;
+    EXPECT_NE(r.err.find(says), std::string::npos) << what << ": " << r.err;
+    const auto lines = std::count(r.err.begin(), r.err.end(), '\n');
+    EXPECT_TRUE(lines == 1 || (lines == 2 && r.err.find("--help") != std::string::npos)) << r.err;
+    EXPECT_TRUE(r.out.empty()) << what;
+}
+
 TEST(HeadlessCli, BadInputGetsOneLineAndNothingIsWritten) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("backgammon-cli-bad-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string shot = (dir / "shot.png").string();
+    const test::TempFolder dir("bad");
+    std::filesystem::create_directory(dir.path / "existing_dir");
+    const std::string shot = dir / "shot.png";
+    std::ofstream(dir / "nul.keys") << "SPACE\nUP  D" << '\0' << "WN\n";
     struct Case {
         std::string args;
         std::string says;
     };
     const Case cases[] = {
         {"--bogus", "unknown option '--bogus'"},
-        {"--headless --keys " + (dir / "missing.txt").string(), "cannot read key file"},
+        {"--headless --keys " + (dir / "missing.txt"), "cannot read key file"},
         {"--headless --keys-text 'SPACE JUMP' --screenshot " + shot, "'JUMP' at line 1, column 7"},
         {"--headless --tones /nonexistent-dir/t.txt --screenshot " + shot, "cannot write"},
         {"--headless --date 13-01-2026", "--date"},
+        // Folders and one file for two outputs are refused before the run.
+        {"--headless --keys-text SPACE --screenshot " + (dir / "existing_dir"), "it is a folder"},
+        {"--headless --keys-text SPACE --tones " + (dir / "existing_dir/"), "it is a folder"},
+        {"--headless --keys-text SPACE --screenshot ''", "no file name"},
+        {"--headless --keys-text SPACE --screenshot " + shot + " --tones " + (dir / "./shot.png"),
+         "name the same file"},
+        // Key files that are no scripts.
+        {"--headless --keys " + dir.path.string(),
+         "cannot read key file " + dir.path.string() + ": it is a folder"},
+        {"--headless --keys /dev/zero", "a NUL byte at line 1, column 1"},
+        {"--headless --keys " + (dir / "nul.keys"), "a NUL byte at line 2, column 6"},
+        {"--headless --keys /dev/urandom", "key script: "},
     };
     for (const Case& c : cases) {
         const Cli r = runBinary(c.args);
-        EXPECT_NE(r.status, 0) << c.args;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
-        // One line naming the problem, and at most a usage hint.
-        const auto lines = std::count(r.err.begin(), r.err.end(), '\n');
-        EXPECT_TRUE(lines == 1 || (lines == 2 && r.err.find("--help") != std::string::npos))
-            << r.err;
-        EXPECT_TRUE(r.out.empty()) << c.args;
+        expectOneLine(r, c.says, c.args);
+        EXPECT_LT(r.status, 124) << c.args;  // a status, not a signal
     }
-    EXPECT_TRUE(fs::is_empty(dir));  // no screenshot, no part files
+    // Only the folder and the key file made here: no screenshot, no part files.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST(HeadlessCli, AFailedWriteToStandardOutputIsReported) {
+    for (const char* args : {"--headless --keys-text SPACE --text", "--help", "--version"}) {
+        for (const char* redirect : {">/dev/full", ">&-"}) {
+            const Cli r = runBinary(args, redirect);
+            EXPECT_EQ(r.status, 1) << args << " " << redirect;
+            EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+}
+
+TEST(Soak, ASeedBeyondThirtyTwoBitsIsRefusedNotCut) {
+    const std::string soak = std::string(BACKGAMMON_BINARY_DIR) + "/soak";
+    const auto status = [&](const std::string& args) {
+        return WEXITSTATUS(std::system((soak + " " + args + " >/dev/null 2>&1").c_str()));
+    };
+    EXPECT_EQ(status("--games 0 --seed 4294967295"), 0);
+    EXPECT_EQ(status("--games 0 --seed 4294967296"), 2);
+    EXPECT_EQ(status("--games 0 --seed 18446744073709551617"), 2);
+    EXPECT_EQ(status("--games 0 --seed -1"), 2);
+}
+
+TEST(HeadlessCli, LeavesNothingInTheTemporaryFolder) {
+    const auto count = [] {
+        int n = 0;
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            n += e.path().filename().string().rfind("backgammon-" + cliFolderName(), 0) == 0;
+        return n;
+    };
+    const int before = count();
+    runBinary("--version");
+    EXPECT_EQ(count(), before);
 }
 
 TEST(HeadlessCli, ReproducibleRunWritesItsOutputs) {
