@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless_run.h"
+#include "app/headless_run.h"
 #include "host/options.h"
-#include "host/play.h"
+#include "app/play.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/window_host.h"
 #endif

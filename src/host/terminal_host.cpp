@@ -13,7 +13,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "host/headless_run.h"
+#include "host/local_time.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/audio_output.h"
 #endif

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "host/audio_output.h"
-#include "host/headless_run.h"
+#include "host/local_time.h"
 #include "host/png_file.h"
 
 namespace bg {

@@ -21,7 +21,7 @@
 #include "display/screen_reader.h"
 #include "game/game.h"
 #include "host/headless_host.h"
-#include "host/headless_run.h"
+#include "app/headless_run.h"
 #include "host/key_script.h"
 #include "host/options.h"
 

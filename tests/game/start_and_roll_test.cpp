@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "host/headless_run.h"
+#include "app/headless_run.h"
 #include "support/headless_fixture.h"
 
 namespace bg::test {

@@ -12,7 +12,7 @@
 
 #include "display/big_count.h"
 #include "host/headless_host.h"
-#include "host/headless_run.h"
+#include "app/headless_run.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "support/temp_folder.h"

@@ -12,7 +12,7 @@
 #include <deque>
 
 #include "display/screen_reader.h"
-#include "host/play.h"
+#include "app/play.h"
 #include "host/window_host.h"
 
 namespace bg {

@@ -1,4 +1,4 @@
-#include "host/play.h"
+#include "app/play.h"
 
 #include "display/machine.h"
 #include "game/game.h"

@@ -9,9 +9,6 @@
 
 namespace bg {
 
-// The real local time and date, as the game reads them.
-LocalTime realLocalTime();
-
 // Returns the exit status; problems are reported as one line on err.
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err);
 

@@ -1,7 +1,6 @@
-#include "host/headless_run.h"
+#include "app/headless_run.h"
 
 #include <cstdio>
-#include <ctime>
 #include <ostream>
 
 #include "display/machine.h"
@@ -9,20 +8,11 @@
 #include "game/game.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
+#include "host/local_time.h"
 #include "host/output_file.h"
 #include "host/png_file.h"
 
 namespace bg {
-
-LocalTime realLocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char time[16], date[16];
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    std::strftime(date, sizeof date, "%m-%d-%Y", &local);
-    return {time, date};
-}
 
 namespace {
 
