@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/headless_run.h"
-#include "host/options.h"
 #include "app/play.h"
+#include "host/options.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/window_host.h"
 #endif
