@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_run.h"
 #include "display/machine.h"
 #include "display/screen_reader.h"
 #include "game/game.h"
 #include "host/headless_host.h"
-#include "app/headless_run.h"
 #include "host/key_script.h"
 #include "host/options.h"
 

@@ -10,9 +10,9 @@
 #include <regex>
 #include <sstream>
 
+#include "app/headless_run.h"
 #include "display/big_count.h"
 #include "host/headless_host.h"
-#include "app/headless_run.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "support/temp_folder.h"

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <deque>
 
-#include "display/screen_reader.h"
 #include "app/play.h"
+#include "display/screen_reader.h"
 #include "host/window_host.h"
 
 namespace bg {
