@@ -89,6 +89,11 @@ const Position kWorstCase{men({{3, 1},
                                {24, 1}}),
                           men({{0, 12}, {6, 1}, {9, 1}, {17, 1}}), 1, 1};
 
+// The race where no trial beats -3000: the computer's checkers far from home against a
+// human who is all in its home board, so the record stays empty the whole search.
+const Position kRaceNothingRecorded{men({{13, 2}, {14, 2}, {15, 2}, {16, 3}, {17, 3}, {18, 3}}),
+                                    men({{1, 3}, {2, 3}, {3, 3}, {4, 2}, {5, 2}, {6, 2}}), 6, 5};
+
 void searchBenchmark(benchmark::State& state, const Position& position) {
     Search s(position, state.range(0) != 0);
     const long long allocationsBefore = bench::allocationCount();
@@ -118,10 +123,14 @@ void BM_SearchBearOffDouble(benchmark::State& state) {
 void BM_SearchWorstCase(benchmark::State& state) {
     searchBenchmark(state, kWorstCase);
 }
+void BM_SearchRaceNothingRecorded(benchmark::State& state) {
+    searchBenchmark(state, kRaceNothingRecorded);
+}
 BENCHMARK(BM_SearchOpening)->Arg(1)->Arg(0);
 BENCHMARK(BM_SearchBarEntry)->Arg(1)->Arg(0);
 BENCHMARK(BM_SearchBearOffDouble)->Arg(1)->Arg(0);
 BENCHMARK(BM_SearchWorstCase)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchRaceNothingRecorded)->Arg(1)->Arg(0);
 
 // One evaluation with a trial set on the board, as the search leaves it.
 void evaluateBenchmark(benchmark::State& state, const Position& position, int from1, int from2) {

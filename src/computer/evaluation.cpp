@@ -83,6 +83,16 @@ constexpr PointTerms makePointTerms() {
 
 constexpr PointTerms kPointTerms = makePointTerms();
 
+// The cells a number takes in the number format: the sign, the digits, a blank.
+int numberCells(long long n) {
+    int cells = 3;
+    for (unsigned long long rest = n < 0 ? 0ULL - static_cast<unsigned long long>(n)
+                                         : static_cast<unsigned long long>(n);
+         rest >= 10; rest /= 10)
+        ++cells;
+    return cells;
+}
+
 }  // namespace
 
 void Game::evaluatePosition() {
@@ -205,7 +215,12 @@ void Game::evaluatePosition() {
             out.number(bestDie1);
             out.number(bestFrom2);
             out.number(bestDie2);
-            out.number(bestScore, " ");
+            // With the record still empty the best score ends in column 40: the blank
+            // after it is left out, so row 24 never wraps and the board never scrolls.
+            const int lastColumn = 18 + numberCells(bestFrom1) + numberCells(bestDie1) +
+                                   numberCells(bestFrom2) + numberCells(bestDie2) +
+                                   numberCells(bestScore);
+            out.number(bestScore, lastColumn == 40 ? "" : " ");
         } else {
             out.numberAt(1, i, " ");
             out.numberAt(4, from2, " ");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "computer_fixture.h"
@@ -195,21 +196,46 @@ TEST(ComputerTurn, BearingOffTheFifteenthCheckerWins) {
     EXPECT_EQ(g.pixel(3, 78), 3);                   // the fifteenth in the tray
 }
 
-TEST(ComputerTurn, RaceWithNoRecordPlaysTheBestTrial) {
-    // Every trial scores below -3000: the turn still plays a full set and ends.
+TEST(ComputerTurn, RaceWithNoRecordPlaysTheBestTrialAndTheBoardStays) {
+    // Every trial scores below -3000: the turn still plays a full set and ends, and the
+    // thinking display, whose best-so-far line then ends in column 40, scrolls nothing:
+    // the board's pixels change only where the computer's checkers moved.
     for (auto [first, second] : {std::pair{6, 5}, std::pair{2, 2}}) {
         TurnGame g;
         g.place({{13, 2}, {14, 2}, {15, 2}, {16, 3}, {17, 3}, {18, 3}},
                 {{1, 3}, {2, 3}, {3, 3}, {4, 2}, {5, 2}, {6, 2}});
+        g.machine.clearScreen();
+        g.game.drawBoard();
         g.roll(first, second);
         g.keys("SPACE");
         const int before = g.pips();
+        const auto men = g.game.computerMen;
+        const Picture board = g.machine.picture();
         g.game.computerTurn();
         EXPECT_EQ(before - g.pips(), first == second ? 4 * first : first + second) << first;
         EXPECT_EQ(g.game.bestFrom1, g.game.fallbackFrom1);
         EXPECT_EQ(g.game.bestScore, g.game.fallbackScore);
         EXPECT_EQ(g.blockedNotices(), 0);
         EXPECT_EQ(g.game.gameOver, 0);
+
+        // A checker of point p stands within five pixels of its column, in its half.
+        const auto whereMoved = [&](int x, int y) {
+            for (int p = 1; p <= 24; ++p) {
+                if (g.game.computerMen[p] == men[p]) continue;
+                const int column = 25 * (p <= 12 ? p : 25 - p);
+                if (std::abs(x - column) <= 5 && (p <= 12) == (y < 80)) return true;
+            }
+            return false;
+        };
+        int elsewhere = 0, moved = 0;
+        for (int y = 0; y < 160; ++y) {  // the board, above the text panel
+            for (int x = 0; x < 320; ++x) {
+                if (g.pixel(x, y) == board[y * 320 + x]) continue;
+                ++(whereMoved(x, y) ? moved : elsewhere);
+            }
+        }
+        EXPECT_EQ(elsewhere, 0) << first;
+        EXPECT_GT(moved, 0) << first;
     }
 }
 

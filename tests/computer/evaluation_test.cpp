@@ -286,9 +286,9 @@ TEST(Evaluation, DoublesDisplayShowsTheFourFromPoints) {
     EXPECT_EQ(t.game.bestDie4, 6);
 }
 
-TEST(Evaluation, EmptyRecordDisplayEndsInColumn40AndScrollsThePicture) {
-    // " 100  0  100  0 -3000 " runs from column 19 to 40, and the trailing space then
-    // wraps: the whole picture moves up one text row.
+TEST(Evaluation, EmptyRecordDisplayEndsInColumn40AndScrollsNothing) {
+    // " 100  0  100  0 -3000" runs from column 19 to 40; the blank after it would wrap and
+    // scroll the whole picture up, so it is left out.
     Trial t;
     t.board({{13, 2}, {14, 2}, {15, 2}, {16, 3}, {17, 3}, {18, 3}},
             {{1, 3}, {2, 3}, {3, 3}, {4, 2}, {5, 2}, {6, 2}});
@@ -298,8 +298,11 @@ TEST(Evaluation, EmptyRecordDisplayEndsInColumn40AndScrollsThePicture) {
     t.game.evaluatePosition();
     EXPECT_LE(t.game.score, -3000);
     EXPECT_EQ(t.game.bestFrom1, 100);
-    EXPECT_EQ(t.text(9, 1, 4), "MARK");
-    EXPECT_EQ(t.text(23, 19, 22), " 100  0  100  0 -3000 ");
+    EXPECT_EQ(t.text(10, 1, 4), "MARK");
+    EXPECT_EQ(t.text(24, 19, 22), " 100  0  100  0 -3000 ");
+    EXPECT_TRUE(t.machine.wrapPending());
+    t.game.evaluatePosition();  // the next trial places the cursor first
+    EXPECT_EQ(t.text(10, 1, 4), "MARK");
 }
 
 }  // namespace

@@ -412,8 +412,8 @@ TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
 
 // The thinking display is drawn as the machine's held rows; the picture and the cursor
 // must end as the display's prints one by one leave them, also when a print reaches
-// column 40 and scrolls the screen, and with other drawing and looks at the picture in
-// between.
+// column 40 (the blank after it is then left out) or does not fit and scrolls the screen,
+// and with other drawing and looks at the picture in between.
 TEST(GoldenRuns, TheThinkingDisplayEndsAsItsPrintsOneByOne) {
     struct Board {
         HeadlessHost host;
@@ -446,7 +446,7 @@ TEST(GoldenRuns, TheThinkingDisplayEndsAsItsPrintsOneByOne) {
             m.setTextPosition(24, 19);
             for (long long n : {g.bestFrom1, g.bestDie1, g.bestFrom2, g.bestDie2}) m.printNumber(n);
             m.printNumber(g.bestScore);
-            m.printText(" ");
+            if (!m.wrapPending()) m.printText(" ");  // no blank past column 40
         } else {
             at(4, g.from2, " ");
             at(7, g.from3, " ");
@@ -477,7 +477,7 @@ TEST(GoldenRuns, TheThinkingDisplayEndsAsItsPrintsOneByOne) {
             g.from4 = pick({0, 2, 11, 23});
             g.move2Applied = g.move3Applied = g.move4Applied = 1;
             // A record that still holds nothing (100 and -3000) makes the row reach column
-            // 40 and scroll the screen.
+            // 40; with a score of 30000 it does not fit and scrolls the screen.
             g.bestScore = static_cast<std::int16_t>(pick({-3000, -3000, -200, 40, 300, 30000}));
             g.bestFrom1 = g.bestFrom2 = g.bestFrom3 = g.bestFrom4 = pick({100, 13, 4});
             g.bestDie1 = g.bestDie2 = pick({0, 2, 5});
