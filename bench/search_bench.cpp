@@ -49,15 +49,10 @@ struct Search {
         game.drawBoard();
         game.dice = {0, p.die1, p.die2, 0, 0};
         if (p.die1 == p.die2) game.dice[3] = game.dice[4] = p.die1;
-        game.findTurnPoints();
-        game.lowerAndShowDice();
-        game.testRoll();
+        game.beginComputerTurn();
         machine.setTextMuted(!display);
     }
-    void run() {
-        game.prepareSearch();
-        game.searchMoves();
-    }
+    void run() { game.chooseMoves(); }
 };
 
 // The opening roll 3-1: 19 pairs.

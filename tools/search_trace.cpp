@@ -106,14 +106,11 @@ int main() {
             game.dice[2] = rolled[1];
             if (rolled[0] == rolled[1]) game.dice[3] = game.dice[4] = rolled[0];
 
-            game.findTurnPoints();
-            game.lowerAndShowDice();
-            game.testRoll();
+            game.beginComputerTurn();
+            game.chooseMoves();
             if (game.noMovePossible == 1) {
                 out += "blocked\n";
             } else {
-                game.prepareSearch();
-                game.searchMoves();
                 const int fields[] = {game.positionsTried, game.bestScore, game.bestFrom1,
                                       game.bestDie1,       game.bestFrom2, game.bestDie2,
                                       game.bestFrom3,      game.bestDie3,  game.bestFrom4,

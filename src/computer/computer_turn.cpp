@@ -73,6 +73,18 @@ void Game::prepareSearch() {
     fallbackMoves = 0;
 }
 
+void Game::beginComputerTurn() {
+    findTurnPoints();
+    lowerAndShowDice();
+}
+
+void Game::chooseMoves() {
+    testRoll();
+    if (noMovePossible == 1) return;
+    prepareSearch();
+    searchMoves();
+}
+
 void Game::takeFallback() {
     if (bestFrom1 != 100 || fallbackMoves == 0) return;
     bestScore = fallbackScore;
@@ -87,8 +99,7 @@ void Game::takeFallback() {
 }
 
 void Game::computerTurn() {
-    findTurnPoints();
-    lowerAndShowDice();
+    beginComputerTurn();
 
     // Every empty poll draws a number, so the next dice depend on how long the human waits.
     do {
@@ -103,12 +114,10 @@ void Game::computerTurn() {
     if (key == "Q" || key == "q") {
         gameOver = 1;
     } else {
-        testRoll();
+        chooseMoves();
         if (noMovePossible == 1) {
             showBlocked();
         } else {
-            prepareSearch();
-            searchMoves();
             takeFallback();
 
             // A from-point below its die is a placeholder of the search, not a move.

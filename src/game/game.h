@@ -47,15 +47,22 @@ class Game {
     void computerTurn();
     void searchMoves();
     void searchLaterMoves();
-    void evaluatePosition();
+    void evaluatePosition();  // scorePosition, recordBest, keepFallback, showThinking
     void executeComputerMove();
-    // The steps of computerTurn that read the board and set the turn's fields; the search
-    // trace runs them alone, without the key wait, pauses or notices.
-    void findTurnPoints();    // noMovePossible = 1, rearmost points, human's made home points
-    void lowerAndShowDice();  // dice above the rearmost point come down; row 21 shows them
-    void testRoll();          // noMovePossible 0 when the roll has a first move
-    void prepareSearch();     // lastDieIndex, point sums, search fields and record reset
-    void takeFallback();      // nothing beat -3000: the best trial whatever its score
+    // The computer's thinking before and after the key wait at "<SPACE>"; the search trace,
+    // the tests and the benchmarks run them alone, without the wait, pauses or notices.
+    void beginComputerTurn();  // findTurnPoints, lowerAndShowDice
+    void chooseMoves();        // testRoll; when the roll can be played, prepareSearch, searchMoves
+    void findTurnPoints();     // noMovePossible = 1, rearmost points, human's made home points
+    void lowerAndShowDice();   // dice above the rearmost point come down; row 21 shows them
+    void testRoll();           // noMovePossible 0 when the roll has a first move
+    void prepareSearch();      // lastDieIndex, point sums, search fields and record reset
+    void takeFallback();       // nothing beat -3000: the best trial whatever its score
+    // The jobs of evaluatePosition, each on its own.
+    void scorePosition();  // score of the trial position on the board
+    void recordBest();     // a strictly better score takes the best move record
+    void keepFallback();   // the best trial whatever its score, in case nothing beats -3000
+    void showThinking();   // rows 22 and 24: the count, the trial set, the best so far
 
     // ---- doubling cube (cube/) ----
     void computerDoubleOffer();

@@ -25,13 +25,9 @@ struct ComputerGame : HeadlessGame {
     }
     // The turn's steps up to the search, without the key wait; false when blocked.
     bool search() {
-        game.findTurnPoints();
-        game.lowerAndShowDice();
-        game.testRoll();
-        if (game.noMovePossible == 1) return false;
-        game.prepareSearch();
-        game.searchMoves();
-        return true;
+        game.beginComputerTurn();
+        game.chooseMoves();
+        return game.noMovePossible == 0;
     }
     int tonesAt(int frequency) const {
         int n = 0;

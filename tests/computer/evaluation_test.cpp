@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "computer_fixture.h"
@@ -303,6 +305,131 @@ TEST(Evaluation, EmptyRecordDisplayEndsInColumn40AndScrollsNothing) {
     EXPECT_TRUE(t.machine.wrapPending());
     t.game.evaluatePosition();  // the next trial places the cursor first
     EXPECT_EQ(t.text(10, 1, 4), "MARK");
+}
+
+// The score worked out plainly from the rules: each step an exact fraction added to the
+// score and rounded to the nearest whole number, a true half to the even one.
+struct Fraction {
+    long long numerator, denominator;
+    Fraction operator+(Fraction o) const {
+        return {numerator * o.denominator + o.numerator * denominator, denominator * o.denominator};
+    }
+};
+Fraction whole(long long n) {
+    return {n, 1};
+}
+
+std::int16_t stepped(std::int16_t score, Fraction f) {
+    const long long d = f.denominator;
+    long long v = score * d + f.numerator;  // the exact result, over d
+    long long q = v / d;
+    if (v % d != 0 && v < 0) --q;  // floor
+    const long long twice = 2 * (v - q * d);
+    if (twice > d || (twice == d && q % 2 != 0)) ++q;
+    return static_cast<std::int16_t>(q);
+}
+
+std::int16_t plainScore(const Game& g) {
+    const auto& c = g.computerMen;
+    const auto& hm = g.humanMen;
+    std::int16_t score = 100;
+    int homeMade = 0;
+    int humanRearmost = g.humanRearmost;
+    bool contact = false;
+    if (c[25] == 0) {
+        if (g.hit1 + g.hit2 + g.hit3 + g.hit4 > 0) {
+            for (int j = 1; j <= 6; ++j)
+                if (c[j] >= 2) ++homeMade;
+            humanRearmost = 25;
+        }
+        contact = humanRearmost + g.searchRearmost >= 25;
+    }
+    if (contact) {
+        const long long h = g.humanHomePointsMade;
+        for (long long j = 1; j <= g.searchRearmost; ++j) {
+            const long long n = c[j];
+            if (n == 0) continue;
+            score = stepped(score, {-j * j * (n + 1), 72});
+            if (n >= 2) score = stepped(score, whole(3) + Fraction{8, j + 3});
+            if (n >= 4) score = stepped(score, whole(-2) + Fraction{-8 * n, j + 3});
+            if (n >= 2 && c[j - 1] >= 2) score = stepped(score, whole(4) + Fraction{8, j + 3});
+            if (n >= 2 && c[j + 1] >= 2) score = stepped(score, whole(4) + Fraction{8, j + 3});
+            if (n == 1) {
+                score = stepped(score, whole(-h) + Fraction{-3 * h, j + 3});
+                for (long long k = j; k >= j - 6 && k >= 0; --k) {
+                    if (hm[25 - k] == 0) continue;
+                    Fraction g7 = {-20 * h, j + 1};
+                    if (j >= 18) g7 = g7 + Fraction{18 * h, j};
+                    if (h == 6) g7 = g7 + Fraction{-40 * h, j + 1};
+                    score = stepped(score, g7);
+                }
+            }
+        }
+    }
+    const long long bar = hm[25];
+    score = stepped(score, whole(3 * bar * bar * bar + g.hit1 * (g.i + homeMade) +
+                                 g.hit2 * (g.from2 + homeMade) + g.hit3 * (g.from3 + homeMade) +
+                                 g.hit4 * (g.from4 + homeMade) - 100 * c[25] + 10 * c[0]));
+    if (humanRearmost + g.searchRearmost < 25) {
+        score = stepped(score, whole(50 * c[0]));
+        const int r = g.searchRearmost;
+        if (r == g.i || r == g.from2 || r == g.from3 || r == g.from4)
+            score = stepped(score, whole(20));
+        for (long long j = 7; j <= r; ++j)
+            if (c[j] != 0) score = stepped(score, whole(-j * j * (c[j] + 1)));
+    }
+    // 1.2 as the double nearest to it, times the sum without loss.
+    if (6 * g.humanPointSum <= 5 * g.computerPointSum)
+        score = stepped(score, whole(2 * (g.hit1 * g.i + g.hit2 * g.from2 + g.hit3 * g.from3 +
+                                          g.hit4 * g.from4)));
+    return score;
+}
+
+TEST(Evaluation, ScoresAsThePlainRulesOnManySeededPositions) {
+    // Boards of every kind a game reaches (contact, races, checkers on the bars, bearing
+    // off), with the search's fields at random, including leftovers from earlier trials.
+    std::mt19937 random(1220);
+    const auto among = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    ComputerGame g;
+    Game& game = g.game;
+    int contact = 0, race = 0;
+    for (int trial = 0; trial < 200000; ++trial) {
+        game.computerMen.fill(0);
+        game.humanMen.fill(0);
+        const int kind = trial % 4;
+        const int low = kind == 1 || kind == 3 ? 0 : among(0, 18);
+        const int high = kind == 1 ? 12 : kind == 3 ? 6 : among(low + 1, 25);
+        const int onBar = kind == 2 ? among(0, 3) : 0;
+        game.computerMen[25] = onBar;
+        for (int k = onBar; k < 15; ++k) ++game.computerMen[among(low, high)];
+        const int humanHigh = kind == 1 ? 12 : 25;
+        for (int k = 0; k < 15; ++k) {
+            int p;
+            do p = among(0, humanHigh);
+            while (p >= 1 && p <= 24 && game.computerMen[25 - p] > 0);
+            ++game.humanMen[p];
+        }
+        game.humanRearmost = among(1, 25);
+        game.searchRearmost = among(0, 25);
+        game.humanHomePointsMade = among(0, 6);
+        game.hit1 = among(0, 3) == 0;
+        game.hit2 = among(0, 5) == 0;
+        game.hit3 = among(0, 7) == 0;
+        game.hit4 = among(0, 7) == 0;
+        game.i = among(1, 25);
+        game.from2 = among(-1, 25);
+        game.from3 = among(-1, 25);
+        game.from4 = among(-1, 25);
+        game.computerPointSum = among(0, 150);
+        game.humanPointSum = among(0, 150);
+        game.scorePosition();
+        ASSERT_EQ(game.score, plainScore(game)) << "trial " << trial;
+        ++(game.humanRearmost + game.searchRearmost >= 25 ? contact : race);
+    }
+    EXPECT_GT(race, 20000);  // both kinds well covered
+    EXPECT_GT(contact, 20000);
 }
 
 }  // namespace
