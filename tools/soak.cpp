@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/checker_places.h"
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
@@ -307,27 +308,25 @@ class SoakRun {
             const std::string who = side == 0 ? "computer" : "human";
             const int bar = men[25];
             for (int k = 1; k <= std::min(bar + 1, 6); ++k) {
-                const int y = side == 0 ? 80 + 10 * k : 80 - 10 * k;
+                const int y = side == 0 ? places::computerBarY(k) : places::humanBarY(k);
                 expect(15, y, k <= bar ? colour : 0, who + " bar checker " + std::to_string(k));
             }
             const int off = men[0];
-            if (off > 0) expect(3, side == 0 ? 5 * off + 3 : 155 - 5 * off, colour, who + " tray");
+            const auto trayY = side == 0 ? places::computerTrayY : places::humanTrayY;
+            if (off > 0) expect(3, trayY(off), colour, who + " tray");
             // The next place is still frame, unless the other tray reaches it from the middle.
             const int otherOff = (side == 0 ? g.humanMen : g.computerMen)[0];
-            if (off + 1 + otherOff < 15)
-                expect(3, side == 0 ? 5 * (off + 1) + 3 : 155 - 5 * (off + 1), 1,
-                       who + " tray end");
+            if (off + 1 + otherOff < 15) expect(3, trayY(off + 1), 1, who + " tray end");
         }
         for (int p = 1; p <= 24; ++p) {
             // p is the computer's point; the human's point there is 25 - p.
-            const int column = p <= 12 ? p : 25 - p;
-            const int x = 25 * column;
-            const bool upper = p <= 12;
+            const int column = places::pointColumn(p);
+            const int x = places::pointX(p);
             const int here = std::max(g.computerMen[p], g.humanMen[25 - p]);
             if (tainted_[column]) continue;
             const int colour = g.computerMen[p] > 0 ? 3 : 2;
             for (int k = 1; k <= std::min(here + 1, 5); ++k) {
-                const int y = upper ? 10 * k + 3 : 155 - 10 * k;
+                const int y = places::computerPointY(p, k);
                 expect(x + 3, y, k <= here ? colour : 0,
                        "computer's point " + std::to_string(p) + " checker " + std::to_string(k));
             }

@@ -1,6 +1,7 @@
 // One move of the computer for real: the board, the beeps, the animated checker and a
 // hit blot sent to the human's bar.
 
+#include "display/checker_places.h"
 #include "game/game.h"
 
 namespace bg {
@@ -9,13 +10,8 @@ namespace {
 
 // Where the k-th checker of the computer's point p (1..24) stands on the screen.
 void placeOnComputerPoint(Game& g, int p, int k) {
-    if (p <= 12) {
-        g.spriteX = 25 * p;
-        g.spriteY = 10 * k + 3;
-    } else {
-        g.spriteX = 25 * (25 - p);
-        g.spriteY = 155 - 10 * k;
-    }
+    g.spriteX = places::pointX(p);
+    g.spriteY = places::computerPointY(p, k);
 }
 
 }  // namespace
@@ -38,12 +34,12 @@ void Game::executeComputerMove() {
     if (i < 25) {
         placeOnComputerPoint(*this, i, computerMen[i] + 1);
     } else {
-        spriteX = 12;
-        spriteY = 80 + 10 * (computerMen[25] + 1);
+        spriteX = places::kBarX;
+        spriteY = places::computerBarY(computerMen[25] + 1);
     }
     eraseChecker();
     if (toPoint == 0) {
-        spriteX = 0;  // the tray: drawChecker stacks it by the borne-off count
+        spriteX = places::kTrayX;  // the tray: drawChecker stacks it by the borne-off count
     } else {
         placeOnComputerPoint(*this, toPoint, computerMen[toPoint]);
     }
@@ -54,8 +50,8 @@ void Game::executeComputerMove() {
         humanMen[25 - toPoint] = 0;
         m.playTone(80, 0.5);
         ++humanMen[25];
-        spriteX = 12;
-        spriteY = 80 - 10 * humanMen[25];
+        spriteX = places::kBarX;
+        spriteY = places::humanBarY(humanMen[25]);
         spriteColour = humanColour;
         drawChecker();
     }

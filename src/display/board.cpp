@@ -1,3 +1,4 @@
+#include "display/checker_places.h"
 #include "game/game.h"
 
 namespace bg {
@@ -27,12 +28,10 @@ void Game::drawBoard() {
     };
     for (int p = 6; p <= 24; ++p) {
         if (computerMen[p] <= 0 && humanMen[p] <= 0) continue;
-        const int x = 25 * (p <= 12 ? p : 25 - p);
-        // The computer's points 1..12 and the human's 13..24 lie in the upper half.
+        const int x = places::pointX(p);
         for (int k = 1; k <= computerMen[p]; ++k)
-            checker(x, p <= 12 ? 10 * k + 3 : 155 - 10 * k, computerColour);
-        for (int k = 1; k <= humanMen[p]; ++k)
-            checker(x, p >= 13 ? 10 * k + 3 : 155 - 10 * k, humanColour);
+            checker(x, places::computerPointY(p, k), computerColour);
+        for (int k = 1; k <= humanMen[p]; ++k) checker(x, places::humanPointY(p, k), humanColour);
     }
 }
 

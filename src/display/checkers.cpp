@@ -1,12 +1,13 @@
+#include "display/checker_places.h"
 #include "game/game.h"
 
 namespace bg {
 
 void Game::drawChecker() {
     // A tray checker's place follows from the borne-off count, which already includes it.
-    if (spriteX == 0) {
-        if (spriteColour == computerColour) spriteY = 5 * computerMen[0] + 3;
-        if (spriteColour == humanColour) spriteY = 155 - 5 * humanMen[0];
+    if (spriteX == places::kTrayX) {
+        if (spriteColour == computerColour) spriteY = places::computerTrayY(computerMen[0]);
+        if (spriteColour == humanColour) spriteY = places::humanTrayY(humanMen[0]);
     }
     // Clearing the centre column first lets the fill reach the whole inside, even where a
     // point line of the checker's own colour runs through it.

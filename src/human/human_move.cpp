@@ -1,15 +1,11 @@
 // One move of the human: pick a checker up, then place it one die further on.
 
+#include "display/checker_places.h"
 #include "game/game.h"
 
 namespace bg {
 
 namespace {
-
-// Centre y of the n-th human checker on the human's point p (1..24).
-int humanStackY(int p, int n) {
-    return p <= 12 ? 155 - 10 * n : 10 * n + 3;
-}
 
 constexpr int kBottomBandY = 155;
 constexpr int kTopBandY = 3;
@@ -30,15 +26,15 @@ void Game::humanMove() {
             markerX = cursorX;
             if (p <= 24) {
                 spriteX = cursorX;
-                spriteY = humanStackY(p, humanMen[p]);
+                spriteY = places::humanPointY(p, humanMen[p]);
                 spriteColour = humanColour;
                 eraseChecker();
                 fromPoint = p;
                 humanMen[p] -= 1;
                 markerY = p <= 12 ? kBottomBandY : kTopBandY;
             } else {
-                spriteX = 12;
-                spriteY = 80 - 10 * humanMen[25];
+                spriteX = places::kBarX;
+                spriteY = places::humanBarY(humanMen[25]);
                 spriteColour = humanColour;
                 eraseChecker();
                 fromPoint = 25;
@@ -67,7 +63,7 @@ void Game::humanMove() {
 
         humanMen[d] += 1;
         spriteX = cursorX;
-        spriteY = d == 0 ? 0 : humanStackY(d, humanMen[d]);  // the tray finds its own y
+        spriteY = d == 0 ? 0 : places::humanPointY(d, humanMen[d]);  // the tray finds its own y
         spriteColour = humanColour;
         drawChecker();
 
@@ -75,8 +71,8 @@ void Game::humanMove() {
             // The blot lies under the checker just drawn; it reappears on the bar.
             computerMen[25 - d] = 0;
             computerMen[25] += 1;
-            spriteX = 12;
-            spriteY = 80 + 10 * computerMen[25];
+            spriteX = places::kBarX;
+            spriteY = places::computerBarY(computerMen[25]);
             spriteColour = computerColour;
             drawChecker();
         }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "display/checker_places.h"
 #include "display/machine.h"
 #include "display/screen_reader.h"
 #include "game/game.h"
@@ -112,46 +113,46 @@ class HumanPlayer : public HeadlessHost {
         EXPECT_EQ(sumH, 15) << when;
 
         // A stack at x from firstY on; `other` is the height of the stack facing it.
-        const auto stack = [&](int x, int firstY, int step, int n, int colour, int other) {
+        const auto stack = [&](int x, int (*yOf)(int), int n, int colour, int other) {
             for (int k = 1; k <= n && k <= 6; ++k) {
-                const int y = firstY + step * (k - 1);
+                const int y = yOf(k);
                 EXPECT_EQ(g.m.pixel(x - 3, y), colour) << when << " x " << x << " k " << k;
                 EXPECT_EQ(g.m.pixel(x + 3, y), colour) << when << " x " << x << " k " << k;
             }
             if (n < 5 && other < 10) {
-                const int y = firstY + step * n;
+                const int y = yOf(n + 1);
                 EXPECT_EQ(g.m.pixel(x - 3, y), 0) << when << " x " << x << " empty " << n + 1;
                 EXPECT_EQ(g.m.pixel(x + 3, y), 0) << when << " x " << x << " empty " << n + 1;
             }
         };
         // On the bar only x 13 to 17 is playing field; the band beside it keeps notches.
-        const auto bar = [&](int firstY, int step, int n, int colour) {
+        const auto bar = [&](int (*yOf)(int), int n, int colour) {
             for (int k = 1; k <= n && k <= 6; ++k)
-                EXPECT_EQ(g.m.pixel(15, firstY + step * (k - 1)), colour) << when << " bar " << k;
+                EXPECT_EQ(g.m.pixel(15, yOf(k)), colour) << when << " bar " << k;
             if (n < 6) {
-                EXPECT_EQ(g.m.pixel(15, firstY + step * n), 0) << when << " bar empty";
+                EXPECT_EQ(g.m.pixel(15, yOf(n + 1)), 0) << when << " bar empty";
             }
         };
         for (int column = 1; column <= 12; ++column) {
-            const int x = 25 * column;
+            const int x = places::pointX(column);
             // Upper half: the computer's point = column, the human's 25 - column.
             const int upperC = g.computerMen[column], upperH = g.humanMen[25 - column];
             const int lowerC = g.computerMen[25 - column], lowerH = g.humanMen[column];
             const int upper = upperC + upperH, lower = lowerC + lowerH;
-            stack(x, 13, 10, upper, upperC > 0 ? 3 : 2, lower);
-            stack(x, 145, -10, lower, lowerC > 0 ? 3 : 2, upper);
+            stack(x, places::upperStackY, upper, upperC > 0 ? 3 : 2, lower);
+            stack(x, places::lowerStackY, lower, lowerC > 0 ? 3 : 2, upper);
         }
-        bar(90, 10, g.computerMen[25], 3);
-        bar(70, -10, g.humanMen[25], 2);
+        bar(places::computerBarY, g.computerMen[25], 3);
+        bar(places::humanBarY, g.humanMen[25], 2);
         for (int k = 1; k <= g.computerMen[0]; ++k)
-            EXPECT_EQ(g.m.pixel(3, 5 * k + 3), 3) << when << " computer tray " << k;
+            EXPECT_EQ(g.m.pixel(3, places::computerTrayY(k)), 3) << when << " computer tray " << k;
         for (int k = 1; k <= g.humanMen[0]; ++k)
-            EXPECT_EQ(g.m.pixel(3, 155 - 5 * k), 2) << when << " human tray " << k;
+            EXPECT_EQ(g.m.pixel(3, places::humanTrayY(k)), 2) << when << " human tray " << k;
         if (g.computerMen[0] < 15) {
-            EXPECT_NE(g.m.pixel(3, 5 * g.computerMen[0] + 8), 3) << when;
+            EXPECT_NE(g.m.pixel(3, places::computerTrayY(g.computerMen[0] + 1)), 3) << when;
         }
         if (g.humanMen[0] < 15) {
-            EXPECT_NE(g.m.pixel(3, 150 - 5 * g.humanMen[0]), 2) << when;
+            EXPECT_NE(g.m.pixel(3, places::humanTrayY(g.humanMen[0] + 1)), 2) << when;
         }
     }
 };
