@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "display/keys.h"
 #include "display/machine.h"
 #include "display/screen_reader.h"
 #include "game/game.h"
@@ -30,7 +31,8 @@ class Player : public HeadlessHost {
         if (shows("<Q> TO QUIT", 24, 2)) return type("Q", "Q");
         if (shows("DO YOU ACCEPT", 22, 6)) return type("y", "y");
         if (shows("WANT TO DOUBLE", 22, 2)) return type("n", "n");
-        if (shows("<SPACE>  TO", 19, 12) || shows("<SPACE>", 23, 30)) return type(" ", "SPACE");
+        if (shows("<SPACE>  TO", 19, 12) || shows("<SPACE>", 23, 30))
+            return type(std::string(keys::kSpace), "SPACE");
         return cursorKey();
     }
 
@@ -68,11 +70,11 @@ class Player : public HeadlessHost {
         const int x = target <= 12 ? 25 * target : 25 * (25 - target);
         const int y = target <= 12 ? 92 : 65;
         if (g.cursorY != y)
-            return y == 65 ? type(std::string("\0H", 2), "UP")
-                           : type(std::string("\0P", 2), "DOWN");
-        if (g.cursorX < x) return type(std::string("\0M", 2), "RIGHT");
-        if (g.cursorX > x) return type(std::string("\0K", 2), "LEFT");
-        return type(" ", "SPACE");
+            return y == 65 ? type(std::string(keys::kUp), "UP")
+                           : type(std::string(keys::kDown), "DOWN");
+        if (g.cursorX < x) return type(std::string(keys::kRight), "RIGHT");
+        if (g.cursorX > x) return type(std::string(keys::kLeft), "LEFT");
+        return type(std::string(keys::kSpace), "SPACE");
     }
 };
 

@@ -1,5 +1,6 @@
 // The cursor: one selection of a board position with the arrow keys and the space bar.
 
+#include "display/keys.h"
 #include "game/game.h"
 
 namespace bg {
@@ -9,12 +10,6 @@ namespace {
 constexpr int kUpperRowY = 65;
 constexpr int kLowerRowY = 92;
 constexpr int kRightmostX = 300;
-
-// Arrow keys come as a zero and the scan code; only the last character is looked at.
-constexpr int kUp = 72;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kDown = 80;
 
 }  // namespace
 
@@ -38,6 +33,7 @@ void Game::selectPoint() {
 
         key.clear();
         while (key.empty()) key = m.pollKey();
+        // Only the last character is looked at: an arrow ends in its scan code.
         keyCode = static_cast<unsigned char>(key.back());
 
         // Erasing leaves black: whatever lay under the box is not put back.
@@ -49,26 +45,26 @@ void Game::selectPoint() {
             return;
         }
 
-        if (keyCode == kLeft) {
+        if (keyCode == keys::kScanLeft) {
             cursorX -= 25;
             if (cursorX < 0) {
                 cursorX = 0;
                 cursorY = cursorY == kLowerRowY ? kUpperRowY : kLowerRowY;
             }
-        } else if (keyCode == kRight) {
+        } else if (keyCode == keys::kScanRight) {
             cursorX += 25;
             if (cursorX > kRightmostX) {
                 cursorX = kRightmostX;
                 cursorY = cursorY == kLowerRowY ? kUpperRowY : kLowerRowY;
             }
-        } else if (keyCode == kUp) {
+        } else if (keyCode == keys::kScanUp) {
             cursorY = kUpperRowY;
-        } else if (keyCode == kDown) {
+        } else if (keyCode == keys::kScanDown) {
             cursorY = kLowerRowY;
         }
 
         eraseBox();
-        if (key == " ") break;
+        if (key == keys::kSpace) break;
     }
 
     // The lower row runs 0 (borne off) to 12 from the left; the upper row 25 (the bar)

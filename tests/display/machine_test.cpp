@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "display/keys.h"
 #include "support/headless_fixture.h"
 
 namespace bg::test {
@@ -201,15 +202,20 @@ TEST_F(MachineTest, RandomSequences) {
 
 TEST_F(MachineTest, KeyTextsAndTypeAhead) {
     g.keys("UP LEFT RIGHT DOWN SPACE Q WAIT q");
-    EXPECT_EQ(m.pollKey(), std::string("\0H", 2));
-    EXPECT_EQ(m.pollKey(), std::string("\0K", 2));
-    EXPECT_EQ(m.pollKey(), std::string("\0M", 2));
-    EXPECT_EQ(m.pollKey(), std::string("\0P", 2));
+    EXPECT_EQ(m.pollKey(), std::string(keys::kUp));
+    EXPECT_EQ(m.pollKey(), std::string(keys::kLeft));
+    EXPECT_EQ(m.pollKey(), std::string(keys::kRight));
+    EXPECT_EQ(m.pollKey(), std::string(keys::kDown));
     EXPECT_EQ(m.pollKey(), " ");
     EXPECT_EQ(m.pollKey(), "Q");
     EXPECT_EQ(m.pollKey(), "");
     EXPECT_EQ(m.pollKey(), "q");
     EXPECT_THROW(m.pollKey(), ProgramExit);  // the script is used up
+
+    // The cursor keys are a zero and their PC scan code.
+    const std::pair<std::string_view, int> kArrows[] = {
+        {keys::kUp, 72}, {keys::kLeft, 75}, {keys::kRight, 77}, {keys::kDown, 80}};
+    for (const auto& [text, code] : kArrows) EXPECT_EQ(keys::scanCode(text), code);
 }
 
 TEST_F(MachineTest, PauseJumpsTheVirtualClock) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/headless_run.h"
+#include "display/keys.h"
 #include "display/machine.h"
 #include "display/screen_reader.h"
 #include "game/game.h"
@@ -201,13 +202,13 @@ class Player : public HeadlessHost {
         }
         const auto [x, y] = place(target_);
         if (g.cursorY != y)
-            return y == 65 ? type(std::string("\0H", 2), "UP")
-                           : type(std::string("\0P", 2), "DOWN");
-        if (g.cursorX < x) return type(std::string("\0M", 2), "RIGHT");
-        if (g.cursorX > x) return type(std::string("\0K", 2), "LEFT");
+            return y == 65 ? type(std::string(keys::kUp), "UP")
+                           : type(std::string(keys::kDown), "DOWN");
+        if (g.cursorX < x) return type(std::string(keys::kRight), "RIGHT");
+        if (g.cursorX > x) return type(std::string(keys::kLeft), "LEFT");
         ++humanMoves_;
         target_ = -1;
-        return type(" ", "SPACE");
+        return type(std::string(keys::kSpace), "SPACE");
     }
 
     Style style_;
