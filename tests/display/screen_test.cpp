@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,10 @@ const Case kCases[] = {
          g.machine.drawCircle(200, 187, 5, 2);
      }},
     {"LargeCircle", [](auto& g) { g.machine.drawCircle(130, 176, 40, 1); }},
+    // Through everything not of colour 2, text included.
     {"Fill", [](auto& g) { g.machine.floodFill(0, 199, 2); }},
+    // Stopped by the glyphs of the text, which are of colour 3.
+    {"FillAroundText", [](auto& g) { g.machine.floodFill(0, 199, 3); }},
     {"ScrollByNewLine",
      [](auto& g) {
          g.machine.setTextPosition(24, 1);
@@ -112,6 +116,10 @@ const Case kCases[] = {
          checkerAt(g, 275, 170, 2, true);
      }},
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScreenCacheTest : public ::testing::TestWithParam<Case> {};
 
