@@ -274,5 +274,25 @@ TEST(HumanOffer, RefusalOverwritesTheBoardLabel) {
     EXPECT_EQ(g.text(20, 5, 34), "COMPUTER REFUSES...YOU WIN  | 16 |");
 }
 
+// Row 20 is not part of the panel: the refusal stays through the game-over sequence, which
+// scores the undoubled cube to the human as a single game.
+TEST(HumanOffer, RefusalStaysOnRowTwentyThroughTheGameOver) {
+    CubeGame g;
+    g.sides(120, 0, 100, 0);
+    g.game.cubeValue = 16;
+    g.game.winType = 1;  // as the reset leaves it
+    g.machine.setTextPosition(20, 16);
+    g.machine.printText("BACKGAMMON");
+    g.keys("y SPACE");
+    g.game.humanDoubleOffer();
+    const std::string refusal = g.row(20);
+    g.game.gameOverSequence();
+    EXPECT_EQ(g.row(20), refusal);
+    EXPECT_EQ(g.text(20, 5, 34), "COMPUTER REFUSES...YOU WIN  | 16 |");
+    EXPECT_EQ(g.text(21, 18, 13), "GAME  | 16 | ");
+    EXPECT_EQ(g.text(22, 15, 15), "YOU  WIN   16  ");
+    EXPECT_EQ(g.game.humanScore, BigCount(16));
+}
+
 }  // namespace
 }  // namespace bg

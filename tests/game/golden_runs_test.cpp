@@ -74,6 +74,7 @@ class Player : public HeadlessHost {
         if (shows("<SPACE>  TO  BEGIN", 19, 12)) return thenAfterWaits(" ", "SPACE", 40);
         if (shows("<Q> TO QUIT", 24, 2)) {
             addPicture();
+            endings_.push_back({panelText(), tones().size()});
             ++gamesOver_;
             if (gamesOver_ >= style_.games) return type("Q", "Q");
             return thenAfterWaits(" ", "SPACE", 5);
@@ -102,6 +103,12 @@ class Player : public HeadlessHost {
     int gamesOver() const { return gamesOver_; }
     int computerTurns() const { return computerTurns_; }
     int humanMoves() const { return humanMoves_; }
+    // Each game-over prompt as first seen: rows 20..24, and how many tones were played by then.
+    struct Ending {
+        std::string panel;
+        std::size_t tones;
+    };
+    const std::vector<Ending>& endings() const { return endings_; }
 
   private:
     bool chance(int perMille) { return static_cast<int>(random_() % 1000) < perMille; }
@@ -128,6 +135,12 @@ class Player : public HeadlessHost {
                 static_cast<unsigned char>(text[k]))
                 return false;
         return true;
+    }
+
+    std::string panelText() const {
+        std::string s;
+        for (int row = 20; row <= 24; ++row) s += rowText(game_.m.picture(), row) + "\n";
+        return s;
     }
 
     void addPicture() {
@@ -222,6 +235,7 @@ class Player : public HeadlessHost {
     int target_ = -1, targetPhase_ = 0;
     Hash pictures_;
     std::string script_;
+    std::vector<Ending> endings_;
 };
 
 std::uint64_t toneHash(const std::vector<Tone>& tones) {
@@ -252,6 +266,7 @@ struct Played {
     std::uint64_t pictures = 0, finalPicture = 0, tones = 0, script = 0;
     std::string humanScore, computerScore, scriptText, screen;
     std::vector<Tone> toneLog;
+    std::vector<Player::Ending> endings;
     int status = -1, games = 0, computerTurns = 0, humanMoves = 0;
 };
 
@@ -282,6 +297,7 @@ Played play(const Style& style) {
         p.games = run.host.gamesOver();
         p.computerTurns = run.host.computerTurns();
         p.humanMoves = run.host.humanMoves();
+        p.endings = run.host.endings();
         return p;
     }
     return {};
@@ -361,6 +377,40 @@ TEST(GoldenRuns, WholeProgramsGiveThePicturesTonesAndScoresTheyAlwaysGave) {
         EXPECT_EQ(p.computerScore, golden.computerScore);
         if (testing::Test::HasFailure()) printGoldenLine(golden.style, p);
     }
+}
+
+// A game the human wins ends with the winner's line, the human's score and the rising run
+// of tones, 440 Hz to 1000 Hz.
+TEST(GoldenRuns, AGameTheHumanWinsEndsWithYouWinTheHumansScoreAndTheRisingTune) {
+    const Played p = play(kGolden[0].style);
+    ASSERT_EQ(p.status, 0);
+    const auto won = std::find_if(p.endings.begin(), p.endings.end(), [](const auto& e) {
+        return e.panel.find("YOU  WIN") != std::string::npos;
+    });
+    ASSERT_NE(won, p.endings.end());
+    std::vector<std::string> rows;
+    std::istringstream lines(won->panel);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 5u);
+    // Bearing off at cube 2, after the computer doubled and the human took.
+    EXPECT_EQ(rows[1].substr(17, 12), "GAME  | 2 | ");
+    EXPECT_EQ(rows[2].substr(14, 14), "YOU  WIN   2  ");
+    EXPECT_EQ(rows[3].substr(4, 32), "( YOUR  2 ----- COMPUTER'S  4 ) ");
+    // The score was the computer's alone before.
+    ASSERT_NE(won, p.endings.begin());
+    EXPECT_NE(std::prev(won)->panel.find("( YOUR  0 -----"), std::string::npos);
+
+    // The last 57 tones before the prompt, each half a tick, one straight after another.
+    ASSERT_GE(won->tones, 57u);
+    const Tone* tune = &p.toneLog[won->tones - 57];
+    for (int k = 0; k < 57; ++k) {
+        EXPECT_EQ(tune[k].frequency, 440 + 10 * k) << k;
+        EXPECT_EQ(tune[k].units, 16) << k;
+        if (k > 0) {
+            EXPECT_EQ(tune[k].start, tune[k - 1].end) << k;
+        }
+    }
+    EXPECT_NE(tune[-1].frequency, 430);  // the run starts at 440
 }
 
 // The keys the player typed are a key script that plays the same run on its own, also
