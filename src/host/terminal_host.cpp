@@ -1,7 +1,9 @@
 #include "host/terminal_host.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,8 +50,15 @@ volatile sig_atomic_t g_exitSignal = 0;  // a request to end, taken up at the ne
 volatile sig_atomic_t g_repaint = 0;     // the terminal was handed back and forth
 struct sigaction g_previous[NSIG];
 
+// Signals that end the game at its next wait, with status 128 + the signal.
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default is to end the program: the terminal is given back, then
+// the signal does what it would have done (a crash report, a core, the status a shell shows).
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT,  SIGTRAP,
+                                 SIGSYS,  SIGUSR1,   SIGUSR2, SIGPIPE, SIGXCPU,  SIGXFSZ,
+                                 SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+// The ones the game handles; the real-time signals come on top.
+bool g_handled[NSIG];
 
 void writeAll(const char* data, std::size_t length) {
     while (length > 0) {
@@ -76,10 +85,25 @@ void install(int signal, void (*handler)(int), bool keepPrevious) {
     ::sigaction(signal, &action, keepPrevious ? &g_previous[signal] : nullptr);
 }
 
-void onCrash(int signal) {
+// Takes a signal over unless it was ignored when the game started (as nohup leaves SIGHUP).
+void take(int signal, void (*handler)(int)) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    g_handled[signal] = current.sa_handler != SIG_IGN;
+    if (g_handled[signal]) install(signal, handler, true);
+}
+
+void giveBack(int signal) {
+    if (g_handled[signal]) ::sigaction(signal, &g_previous[signal], nullptr);
+    g_handled[signal] = false;
+}
+
+void onFatal(int signal) {
     leaveTerminal();
     g_restore.active = false;
-    // Hand on to whoever handled it before (a sanitizer's report), else the default.
+    // Hand on to whoever handled it before (a sanitizer's report), else the default: the
+    // signal, pending while this runs, takes effect as the handler returns (a fault strikes
+    // again on the same instruction).
     ::sigaction(signal, &g_previous[signal], nullptr);
     ::raise(signal);
 }
@@ -105,8 +129,18 @@ void onAlarm(int) {
 void onStop(int) {
     const int saved = errno;
     leaveTerminal();
-    ::signal(SIGTSTP, SIG_DFL);
+    // Stop for real: the default action, and the signal let through, which it is not while
+    // its own handler runs.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
     ::raise(SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until SIGCONT
+    ::pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
     // Continued: take the terminal again and draw everything anew.
     install(SIGTSTP, onStop, false);
     if (g_restore.active) {
@@ -131,6 +165,32 @@ const char* capability(const char* name) {
 // conversion back (times 255, divided by 1000, rounded down) gives the level again.
 int permille(int level) {
     return (level * 1000 + 254) / 255;
+}
+
+// TERM as it may appear in a message: printable, and not too long.
+std::string shownName(const char* name) {
+    std::string shown;
+    for (const char* c = name; *c && shown.size() < 40; ++c)
+        shown += *c >= 0x20 && *c < 0x7f ? *c : '?';
+    return shown;
+}
+
+// The picture needs a terminal that curses knows and that can place its cursor.
+void checkTerminalType() {
+    const std::string otherwise = "; use --window, or --headless to play from a key script";
+    const char* term = std::getenv("TERM");
+    if (!term || !*term)
+        throw std::runtime_error("TERM is not set, so the terminal cannot be drawn on" + otherwise);
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK)
+        throw std::runtime_error("the terminal type " + shownName(term) + " is unknown here" +
+                                 otherwise);
+    const bool placesCursor = capability("cup") && tigetflag(const_cast<char*>("hc")) <= 0 &&
+                              tigetflag(const_cast<char*>("gn")) <= 0;
+    del_curterm(cur_term);
+    if (!placesCursor)
+        throw std::runtime_error("this terminal (TERM=" + shownName(term) +
+                                 ") cannot place its cursor" + otherwise);
 }
 
 void append(char* buffer, std::size_t& length, std::size_t size, const char* text) {
@@ -195,6 +255,14 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
         throw std::runtime_error("standard input and output are not a terminal");
     // Wide characters for the keys; numbers keep the C locale's format.
     std::setlocale(LC_CTYPE, "");
+    checkTerminalType();
+#if BACKGAMMON_HAVE_SDL
+    // Before the game's screen: a line saying there is no sound stays readable on the
+    // terminal's own screen, there when the game ends.
+    if (!options.mute) audio_ = ToneOutput::open([this] { return now(); });
+#else
+    static_cast<void>(options);
+#endif
     ::tcgetattr(STDIN_FILENO, &g_restore.original);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) throw std::runtime_error("curses cannot drive this terminal");
@@ -261,17 +329,12 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     enter();
 
     g_exitSignal = 0;
-    for (int s : kEndSignals) install(s, onEnd, true);
-    for (int s : kCrashSignals) install(s, onCrash, true);
-    install(SIGALRM, onAlarm, true);
-    install(SIGTSTP, onStop, true);
-    install(SIGCONT, onContinue, true);
-
-#if BACKGAMMON_HAVE_SDL
-    if (!options.mute) audio_ = ToneOutput::open([this] { return now(); });
-#else
-    static_cast<void>(options);
-#endif
+    for (int s : kEndSignals) take(s, onEnd);
+    for (int s : kFatalSignals) take(s, onFatal);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take(s, onFatal);
+    take(SIGALRM, onAlarm);
+    take(SIGTSTP, onStop);
+    take(SIGCONT, onContinue);
 }
 
 TerminalHost::~TerminalHost() {
@@ -279,9 +342,7 @@ TerminalHost::~TerminalHost() {
     audio_.reset();
 #endif
     leave();
-    for (int s : kEndSignals) ::sigaction(s, &g_previous[s], nullptr);
-    for (int s : kCrashSignals) ::sigaction(s, &g_previous[s], nullptr);
-    for (int s : {SIGALRM, SIGTSTP, SIGCONT}) ::sigaction(s, &g_previous[s], nullptr);
+    for (int s = 1; s < NSIG; ++s) giveBack(s);
     ::alarm(0);
     endwin();
     delscreen(screen_);
@@ -336,6 +397,11 @@ void TerminalHost::pump() {
     if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
     if (g_repaint) {
         g_repaint = 0;
+        // A resize while the game was stopped went to the shell, not to curses.
+        winsize size{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+            is_term_resized(size.ws_row, size.ws_col))
+            resize_term(size.ws_row, size.ws_col);
         readSize();
         repaint_ = true;
     }
@@ -350,8 +416,14 @@ void TerminalHost::pump() {
             repaint_ = true;
             continue;
         }
-        if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key)))
-            if (keys_.size() < kTypeAhead) keys_.push_back(std::move(*text));
+        if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key))) {
+            // Nobody can see what a key would do while the picture does not fit.
+            if (!painter_.fits()) {
+                painter_.keyIgnored();
+                repaint_ = true;
+            } else if (keys_.size() < kTypeAhead)
+                keys_.push_back(std::move(*text));
+        }
     }
     // A resize or a return from a stop shows at once, without waiting for the game.
     if (repaint_ && latest_) present();
@@ -373,7 +445,8 @@ void TerminalHost::show(const Picture& picture) {
 
 std::optional<std::string> TerminalHost::nextKey() {
     pump();
-    if (keys_.empty()) return std::nullopt;
+    // Keys typed before the terminal became too small wait until it fits again.
+    if (keys_.empty() || !painter_.fits()) return std::nullopt;
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     return key;
@@ -393,7 +466,7 @@ void TerminalHost::waitUntil(Nanos deadline) {
 void TerminalHost::idle() {
     pump();
     presentIfDue();
-    if (!keys_.empty()) return;
+    if (!keys_.empty() && painter_.fits()) return;
     Nanos until = now() + kRefresh;
     if (active_ && stale()) until = std::min(until, std::max(now(), lastPresent_ + kRefresh));
     waitInput(until);

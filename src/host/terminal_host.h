@@ -20,8 +20,11 @@ struct TerminalOptions {
 // Takes over the terminal on standard input and output. Throws std::runtime_error with a
 // one-line reason when they are not a terminal or curses cannot drive it. The host
 // handles SIGINT, SIGTERM, SIGHUP and SIGQUIT by ending the game at its next wait with
-// ProgramExit{128 + signal}, restores the terminal itself on crash signals and on
-// SIGTSTP, and gives the terminal back in setGraphicsScreen(false) and when destroyed.
+// ProgramExit{128 + signal}; on every other signal that ends the program it restores the
+// terminal first and lets the signal take its course; Ctrl+Z gives the terminal back until
+// the game is continued, then draws it whole again. The terminal is given back in
+// setGraphicsScreen(false) and when the host is destroyed. While the picture does not fit
+// the terminal, keys typed are dropped.
 std::unique_ptr<Host> makeTerminalHost(const TerminalOptions& options);
 
 // ---- the pieces, for the terminal host's tests ----
@@ -53,6 +56,11 @@ class TerminalPainter {
         messageShown_ = false;
     }
     bool fits() const { return columns_ >= kTerminalColumns && rows_ >= kTerminalRows; }
+    // A key typed while the picture does not fit was dropped: the message counts it.
+    void keyIgnored() {
+        ++ignored_;
+        messageShown_ = false;
+    }
     // Appends what brings the terminal to the picture, or to the message that it is too
     // small.
     void paint(const Picture& picture, std::string& out);
@@ -64,13 +72,18 @@ class TerminalPainter {
     int columns_ = 0, rows_ = 0;
     bool valid_ = false;
     bool messageShown_ = false;
+    int ignored_ = 0;  // keys dropped since the picture last fitted
     std::vector<std::uint8_t> cells_ =
         std::vector<std::uint8_t>(kTerminalColumns * kTerminalRows);  // top << 2 | bottom
     int foreground_ = -1, background_ = -1;
 };
 
-// The lines saying how large the terminal must be and how large it is.
-std::vector<std::string> tooSmallMessage(int columns, int rows);
+// The lines saying how large the terminal must be, how large it is, and that keys typed
+// meanwhile are dropped (with how many have been), numbers first.
+std::vector<std::string> tooSmallMessage(int columns, int rows, int ignored);
+
+// The first `characters` characters of a UTF-8 line.
+std::string firstCharacters(const std::string& line, int characters);
 
 // A key as curses reads it (get_wch's result and character), as a key text.
 std::optional<std::string> terminalKeyText(int status, std::uint32_t key);

@@ -34,11 +34,24 @@ ColourMode chooseColourMode(bool rgbFlag, int colours, const char* colorterm) {
     return ColourMode::Basic;
 }
 
-std::vector<std::string> tooSmallMessage(int columns, int rows) {
-    return {"Backgammon needs a terminal of " + std::to_string(kTerminalColumns) + " \xc3\x97 " +
-                std::to_string(kTerminalRows) + " characters.",
-            "This one is " + std::to_string(columns) + " \xc3\x97 " + std::to_string(rows) + ".",
-            "A smaller font usually makes room;", "the game goes on as soon as it fits."};
+std::vector<std::string> tooSmallMessage(int columns, int rows, int ignored) {
+    const std::string times = " \xc3\x97 ";
+    std::string keys = "Keys typed until then are ignored";
+    if (ignored > 0) keys += " (" + std::to_string(ignored) + " so far)";
+    return {std::to_string(kTerminalColumns) + times + std::to_string(kTerminalRows) +
+                " characters needed for Backgammon,",
+            std::to_string(columns) + times + std::to_string(rows) + " in this terminal.",
+            "A smaller font usually makes room;", "the game goes on as soon as it fits.",
+            keys + "."};
+}
+
+std::string firstCharacters(const std::string& line, int characters) {
+    std::size_t end = 0;
+    for (int n = 0; n < characters && end < line.size(); ++n) {
+        ++end;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+    }
+    return line.substr(0, end);
 }
 
 void TerminalPainter::resize(int columns, int rows) {
@@ -94,10 +107,10 @@ void TerminalPainter::paint(const Picture& picture, std::string& out) {
     if (!fits()) {
         if (messageShown_) return;
         out += "\x1b[0m\x1b[H\x1b[2J";
-        const auto lines = tooSmallMessage(columns_, rows_);
+        const auto lines = tooSmallMessage(columns_, rows_, ignored_);
         for (int i = 0; i < static_cast<int>(lines.size()) && i < rows_; ++i) {
             moveTo(i, 0, out);
-            out += lines[i].substr(0, static_cast<std::size_t>(std::max(columns_, 0)));
+            out += firstCharacters(lines[i], columns_);
         }
         messageShown_ = true;
         valid_ = false;
@@ -105,6 +118,7 @@ void TerminalPainter::paint(const Picture& picture, std::string& out) {
     }
     if (!valid_) out += "\x1b[0m\x1b[H\x1b[2J";
     messageShown_ = false;
+    ignored_ = 0;
     const int top = (rows_ - kTerminalRows) / 2, left = (columns_ - kTerminalColumns) / 2;
     int cursorRow = -1, cursorColumn = -1;
     for (int cy = 0; cy < kTerminalRows; ++cy) {

@@ -7,10 +7,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -54,8 +56,11 @@ class TerminalModel {
         columns_ = columns;
         rows_ = rows;
         cells_.assign(static_cast<std::size_t>(columns) * rows, Cell{});
+        mainCells_ = cells_;
         row_ = column_ = 0;
     }
+    // Forgets what the screen shows, as if it had been drawn over.
+    void scribble() { std::fill(cells_.begin(), cells_.end(), Cell{U'#', -1, -1}); }
 
     // Takes output as it comes; a sequence cut off at the end waits for the rest.
     void feed(std::string_view bytes) {
@@ -284,8 +289,16 @@ class TerminalModel {
         if (isPrivate) {
             for (int v : p) {
                 if (v == 1049 || v == 47 || v == 1047) {
-                    if (final == 'h') alternateScreen = true;
-                    if (final == 'l') alternateScreen = false;
+                    // The terminal's own screen is kept while the alternate one shows.
+                    if (final == 'h' && !alternateScreen) {
+                        mainCells_ = cells_;
+                        std::fill(cells_.begin(), cells_.end(), Cell{});
+                        alternateScreen = true;
+                    }
+                    if (final == 'l' && alternateScreen) {
+                        cells_ = mainCells_;
+                        alternateScreen = false;
+                    }
                 }
                 if (v == 25) cursorHidden = final == 'l';
             }
@@ -335,7 +348,7 @@ class TerminalModel {
 
     int columns_ = 0, rows_ = 0;
     int row_ = 0, column_ = 0;
-    std::vector<Cell> cells_;
+    std::vector<Cell> cells_, mainCells_;
     std::array<int, 256> palette_ = [] {
         std::array<int, 256> a{};
         a.fill(-1);
@@ -398,8 +411,8 @@ TEST(TerminalPainter, SmallTerminalGetsTheMessageUntilThePictureFits) {
     std::string out;
     painter.paint(p, out);
     terminal.feed(out);
-    EXPECT_TRUE(terminal.screenContains("needs a terminal of 320 \xc3\x97 100 characters"));
-    EXPECT_TRUE(terminal.screenContains("This one is 100 \xc3\x97 40."));
+    EXPECT_TRUE(terminal.screenContains("320 \xc3\x97 100 characters needed"));
+    EXPECT_TRUE(terminal.screenContains("100 \xc3\x97 40 in this terminal."));
     std::string again;
     painter.paint(p, again);
     EXPECT_TRUE(again.empty());  // said once
@@ -410,6 +423,44 @@ TEST(TerminalPainter, SmallTerminalGetsTheMessageUntilThePictureFits) {
     painter.paint(p, fits);
     terminal.feed(fits);
     EXPECT_EQ(mismatches(terminal.picture(), p), 0);
+}
+
+TEST(TerminalPainter, MessageIsCutByCharactersWithTheNumbersFirst) {
+    struct Case {
+        int columns, rows;
+        std::vector<std::string> lines;  // what the terminal shows, row by row
+    };
+    const std::string x = "\xc3\x97";
+    const Case cases[] = {
+        {40,
+         10,
+         {"320 " + x + " 100 characters needed for Backgamm", "40 " + x + " 10 in this terminal.",
+          "A smaller font usually makes room;", "the game goes on as soon as it fits.",
+          "Keys typed until then are ignored."}},
+        {20,
+         5,
+         {"320 " + x + " 100 characters", "20 " + x + " 5 in this termi", "A smaller font usual",
+          "the game goes on as ", "Keys typed until the"}},
+        {5, 2, {"320 " + x, "5 " + x + " 2"}},
+        {1, 1, {"3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+        TerminalPainter painter(ColourMode::Basic);
+        painter.resize(c.columns, c.rows);
+        TerminalModel terminal(c.columns, c.rows);
+        std::string out;
+        painter.paint(testPicture(), out);
+        terminal.feed(out);
+        for (int row = 0; row < c.rows; ++row) {
+            std::string line = row < static_cast<int>(c.lines.size()) ? c.lines[row] : "";
+            const int shown = static_cast<int>(line.size()) - (line.find(x) != std::string::npos);
+            line.append(static_cast<std::size_t>(c.columns - shown), ' ');
+            EXPECT_EQ(terminal.text(row), line) << "row " << row;
+        }
+    }
+    EXPECT_EQ(firstCharacters("a" + x + "b", 2), "a" + x);
+    EXPECT_EQ(firstCharacters("ab", -1), "");
 }
 
 TEST(TerminalPainter, ColourModeFromTheTerminalDescription) {
@@ -472,7 +523,7 @@ TEST(TerminalKeys, CursesKeysBecomeThePcKeyTexts) {
 
 int playScene(const std::string& scene) {
     TerminalOptions options;
-    options.mute = true;
+    options.mute = scene != "sound";
     std::unique_ptr<Host> host;
     try {
         host = makeTerminalHost(options);
@@ -513,36 +564,85 @@ int playScene(const std::string& scene) {
     return status;
 }
 
+// A shell's job control in small: the scene runs in its own process group in the
+// foreground; when it stops, this process takes the terminal, says "STOPPED" and waits for
+// a line (as "fg"), then hands the terminal back and continues the scene.
+int playJob(const std::string& scene) {
+    ::signal(SIGTTOU, SIG_IGN);  // to move the terminal between the groups
+    const pid_t job = ::fork();
+    if (job == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        ::_exit(playScene(scene));
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(STDIN_FILENO, job);
+    for (;;) {
+        int status = 0;
+        if (::waitpid(job, &status, WUNTRACED) < 0) return 93;
+        if (!WIFSTOPPED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 94;
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        const char stopped[] = "STOPPED\r\n";
+        if (::write(STDOUT_FILENO, stopped, sizeof stopped - 1) < 0) return 95;
+        for (char c = 0; c != '\n';)
+            if (::read(STDIN_FILENO, &c, 1) <= 0) return 96;
+        ::tcsetpgrp(STDIN_FILENO, job);
+        ::kill(-job, SIGCONT);
+    }
+}
+
 const bool kPlayingScene = [] {
-    if (const char* scene = std::getenv("BACKGAMMON_TERMINAL_SCENE")) ::_exit(playScene(scene));
+    if (const char* scene = std::getenv("BACKGAMMON_TERMINAL_SCENE")) {
+        const std::string s(scene);
+        ::_exit(s.rfind("job:", 0) == 0 ? playJob(s.substr(4)) : playScene(s));
+    }
     return false;
 }();
 
+struct PtySetup {
+    PtySetup(std::string s = "keys", int c = kTerminalColumns, int r = kTerminalRows)
+        : scene(std::move(s)), columns(c), rows(r) {}
+
+    std::string scene;
+    int columns, rows;
+    bool truecolor = true;
+    const char* term = "xterm-256color";  // nullptr: no TERM at all
+    std::vector<std::string> command;     // another program and its arguments, not a scene
+    std::vector<std::string> env;         // more of the environment
+};
+
 class PtyRun {
   public:
-    PtyRun(const std::string& scene, int columns, int rows, bool truecolor)
-        : terminal(columns, rows) {
+    explicit PtyRun(const PtySetup& setup) : terminal(setup.columns, setup.rows) {
         winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(setup.columns);
+        size.ws_row = static_cast<unsigned short>(setup.rows);
         // Everything the child needs is made before the fork.
-        std::vector<std::string> env = {"BACKGAMMON_TERMINAL_SCENE=" + scene, "TERM=xterm-256color",
-                                        "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
-        if (truecolor) env.push_back("COLORTERM=truecolor");
+        std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+        if (setup.command.empty()) env.push_back("BACKGAMMON_TERMINAL_SCENE=" + setup.scene);
+        if (setup.term) env.push_back(std::string("TERM=") + setup.term);
+        if (setup.truecolor) env.push_back("COLORTERM=truecolor");
         for (char** e = environ; *e; ++e) {
             const std::string_view v(*e);
             if (v.rfind("TERM=", 0) && v.rfind("COLORTERM=", 0) && v.rfind("LANG=", 0) &&
-                v.rfind("LC_", 0))
+                v.rfind("LC_", 0) && v.rfind("SDL_AUDIODRIVER=", 0))
                 env.emplace_back(v);
         }
+        env.insert(env.end(), setup.env.begin(), setup.env.end());
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char* argv[] = {self, nullptr};
+        std::vector<std::string> command = setup.command;
+        if (command.empty()) command.emplace_back("/proc/self/exe");
+        std::vector<char*> argv;
+        for (std::string& a : command) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid == 0) {
-            ::execve(self, argv, envp.data());
+            const rlimit noCore{0, 0};  // the signals that dump a core leave none behind
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(92);
         }
     }
@@ -581,11 +681,28 @@ class PtyRun {
     void type(const std::string& keys) const {
         ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
-    // Reads to the end and returns the child's exit status.
-    int finish() {
-        readUntil([] { return false; }, 10s);
+    void resize(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
+        terminal.resize(columns, rows);
+    }
+    // Reads to the end and returns the child's exit status, 1000 + the signal that ended
+    // it, or -1 when it was still running after the time given (and is killed).
+    int finish(std::chrono::milliseconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        readUntil([this] { return eof; }, limit);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                exited = true;
+                return -1;
+            }
+            ::usleep(10'000);
+        }
         exited = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     }
@@ -604,7 +721,9 @@ class PtyRun {
 };
 
 TEST(TerminalHostPty, FrameDecodesToThePictureAndKeysArriveAsKeyTexts) {
-    PtyRun run("keys", 330, 104, false);
+    PtySetup setup("keys", 330, 104);
+    setup.truecolor = false;
+    PtyRun run(setup);
     ASSERT_GT(run.pid, 0);
     const Picture p = testPicture();
     ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(p); }))
@@ -636,18 +755,14 @@ TEST(TerminalHostPty, FrameDecodesToThePictureAndKeysArriveAsKeyTexts) {
 }
 
 TEST(TerminalHostPty, TooSmallUntilResizedThenRestoredAfterSigterm) {
-    PtyRun run("change", 80, 24, true);
+    PtyRun run({"change", 80, 24});
     ASSERT_GT(run.pid, 0);
-    ASSERT_TRUE(
-        run.readUntil([&] { return run.terminal.screenContains("This one is 80 \xc3\x97 24."); }));
+    ASSERT_TRUE(run.readUntil(
+        [&] { return run.terminal.screenContains("80 \xc3\x97 24 in this terminal."); }));
     EXPECT_TRUE(run.terminal.screenContains("320 \xc3\x97 100 characters"));
 
     // Larger: the game appears at once; the kernel tells the child with SIGWINCH.
-    winsize size{};
-    size.ws_col = 320;
-    size.ws_row = 100;
-    ASSERT_EQ(::ioctl(run.master, TIOCSWINSZ, &size), 0);
-    run.terminal.resize(320, 100);
+    run.resize(320, 100);
     ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }))
         << mismatches(run.terminal.picture(), testPicture()) << " pixels wrong";
     // A key changes the picture, and only the changed cells follow.
@@ -677,10 +792,19 @@ TEST(TerminalHostPty, EveryOtherWayOutGivesTheTerminalBack) {
         {"Ctrl+C", [](PtyRun& r) { r.type("\x03"); }, 128 + SIGINT},
         {"SIGHUP", [](PtyRun& r) { ::kill(r.pid, SIGHUP); }, 128 + SIGHUP},
         {"crash", [](PtyRun& r) { ::kill(r.pid, SIGSEGV); }, 0},
+        {"SIGQUIT", [](PtyRun& r) { ::kill(r.pid, SIGQUIT); }, 128 + SIGQUIT},
+        // The rest end the program as the signal itself does.
+        {"SIGUSR1", [](PtyRun& r) { ::kill(r.pid, SIGUSR1); }, 1000 + SIGUSR1},
+        {"SIGUSR2", [](PtyRun& r) { ::kill(r.pid, SIGUSR2); }, 1000 + SIGUSR2},
+        {"SIGPIPE", [](PtyRun& r) { ::kill(r.pid, SIGPIPE); }, 1000 + SIGPIPE},
+        {"SIGXCPU", [](PtyRun& r) { ::kill(r.pid, SIGXCPU); }, 1000 + SIGXCPU},
+        {"SIGXFSZ", [](PtyRun& r) { ::kill(r.pid, SIGXFSZ); }, 1000 + SIGXFSZ},
+        {"SIGVTALRM", [](PtyRun& r) { ::kill(r.pid, SIGVTALRM); }, 1000 + SIGVTALRM},
+        {"SIGRTMIN", [](PtyRun& r) { ::kill(r.pid, SIGRTMIN); }, 1000 + SIGRTMIN},
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.name);
-        PtyRun run("keys", 320, 100, true);
+        PtyRun run({"keys"});
         ASSERT_GT(run.pid, 0);
         ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
         e.end(run);
@@ -693,6 +817,105 @@ TEST(TerminalHostPty, EveryOtherWayOutGivesTheTerminalBack) {
         EXPECT_FALSE(run.terminal.cursorHidden);
         EXPECT_TRUE(run.modes().c_lflag & ECHO);
     }
+}
+
+TEST(TerminalHostPty, KeysTypedWhileTooSmallAreDroppedAndCounted) {
+    PtyRun run({"keys", 80, 24});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.readUntil(
+        [&] { return run.terminal.screenContains("80 \xc3\x97 24 in this terminal."); }));
+    EXPECT_TRUE(run.terminal.screenContains("Keys typed until then are ignored."));
+    run.type(" q");
+    ASSERT_TRUE(run.readUntil([&] { return run.terminal.screenContains("(2 so far)."); }));
+
+    run.resize(320, 100);
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
+    run.type("Qz");
+    EXPECT_EQ(run.finish(), 0);
+    // Only the key typed once the picture could be seen reached the game.
+    EXPECT_NE(run.output.find("KEYS 51\r"), std::string::npos)
+        << run.output.substr(run.output.rfind("KEYS"));
+}
+
+TEST(TerminalHostPty, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
+    PtyRun run({"job:keys"});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
+    run.type("\x1a");
+    ASSERT_TRUE(run.readUntil([&] { return run.terminal.screenContains("STOPPED"); }));
+    EXPECT_FALSE(run.terminal.alternateScreen);
+    EXPECT_FALSE(run.terminal.cursorHidden);
+    EXPECT_TRUE(run.modes().c_lflag & ECHO);
+    EXPECT_TRUE(run.modes().c_lflag & ICANON);
+
+    // The alternate screen comes back blank: only a whole new picture fills it.
+    run.type("fg\n");
+    ASSERT_TRUE(run.readUntil(
+        [&] { return run.terminal.alternateScreen && run.showsPicture(testPicture()); }));
+    EXPECT_TRUE(run.terminal.cursorHidden);
+    EXPECT_FALSE(run.modes().c_lflag & ECHO);
+    run.type("Az");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.output.find("KEYS 41\r"), std::string::npos);
+    EXPECT_FALSE(run.terminal.alternateScreen);
+}
+
+TEST(TerminalHostPty, WithoutCursorAddressingOneLineNamesTheOtherWaysToPlay) {
+    for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(term ? term : "no TERM");
+        PtySetup setup;
+        setup.term = term;
+        setup.command = {BACKGAMMON_BINARY_DIR "/backgammon", "--terminal"};
+        PtyRun run(setup);
+        ASSERT_GT(run.pid, 0);
+        EXPECT_EQ(run.finish(), 1);
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find("--window"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+    }
+}
+
+#if BACKGAMMON_HAVE_SDL
+TEST(TerminalHostPty, NoSoundLineStaysOnTheTerminalsOwnScreen) {
+    PtySetup setup("sound");
+    setup.env = {"SDL_AUDIODRIVER=no-such-driver"};
+    PtyRun run(setup);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
+    run.type("z");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_FALSE(run.terminal.alternateScreen);
+    EXPECT_TRUE(run.terminal.screenContains("no sound")) << run.output.substr(0, 400);
+}
+#endif
+
+// Run by the suite's valgrind test, which names valgrind and the suppression file: the
+// sound library's own allocations are not ours, any other block left behind is.
+TEST(TerminalValgrind, AGameWithSoundLeavesNothingBehind) {
+    const char* valgrind = std::getenv("BACKGAMMON_VALGRIND");
+    const char* suppressions = std::getenv("BACKGAMMON_VALGRIND_SUPPRESSIONS");
+    if (!valgrind || !suppressions) GTEST_SKIP() << "run by the valgrind test";
+    PtySetup setup;
+    setup.command = {valgrind,
+                     "-q",
+                     "--leak-check=full",
+                     "--error-exitcode=3",
+                     std::string("--suppressions=") + suppressions,
+                     BACKGAMMON_BINARY_DIR "/backgammon",
+                     "--terminal"};
+    PtyRun run(setup);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(
+        run.readUntil([&] { return run.output.find("\xe2\x96\x80") != std::string::npos; }, 240s));
+    // Q leaves the title, abandons the game and quits at its end.
+    for (int i = 0; i < 60 && !run.eof; ++i) {
+        run.type("q");
+        run.readUntil([&] { return run.eof; }, 2s);
+    }
+    const int status = run.finish(60s);
+    const std::size_t end = run.output.rfind("\x1b[?1049l");
+    EXPECT_EQ(status, 0) << run.output.substr(end == std::string::npos ? 0 : end);
 }
 
 }  // namespace
