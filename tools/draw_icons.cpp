@@ -1,8 +1,9 @@
 // draw-icons: the program's icons, drawn from its own board at the start of the first game.
 //
-//   draw-icons FOLDER SIZE...
+//   draw-icons FOLDER SIZE...          FOLDER/backgammon-SIZE.png for each size
+//   draw-icons --source FILE.cpp SIZE  the icon as the window's kWindowIconPixels
 //
-// writes FOLDER/backgammon-SIZE.png for each size (16 to 1024 pixels square).
+// Sizes are 16 to 1024 pixels square.
 
 #include <png.h>
 
@@ -61,16 +62,31 @@ bool encode(std::FILE* file, int size, const std::vector<std::uint8_t>& rgba) {
     return true;
 }
 
+// The icon as C++ for the window, which shows it without reading any file.
+bool writeSource(std::FILE* file, int size, const std::vector<std::uint8_t>& rgba) {
+    if (std::fprintf(file,
+                     "// Drawn by draw-icons from the board at the start of the first game.\n"
+                     "#include \"host/window_desktop.h\"\n\n"
+                     "namespace bg {\n\nconst int kWindowIconSize = %d;\n"
+                     "const unsigned char kWindowIconPixels[] = {",
+                     size) < 0)
+        return false;
+    for (std::size_t k = 0; k < rgba.size(); ++k)
+        if (std::fprintf(file, "%s%d,", k % 16 == 0 ? "\n    " : "", rgba[k]) < 0) return false;
+    return std::fprintf(file, "\n};\n\n}  // namespace bg\n") > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: draw-icons FOLDER SIZE...\n";
+    const bool source = argc > 1 && std::string(argv[1]) == "--source";
+    if (argc < 3 + source || (source && argc != 4)) {
+        std::cerr << "usage: draw-icons FOLDER SIZE... | draw-icons --source FILE.cpp SIZE\n";
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argv[1 + source];
     std::vector<int> sizes;
-    for (int k = 2; k < argc; ++k) {
+    for (int k = 2 + source; k < argc; ++k) {
         const std::string word = argv[k];
         int size = 0;
         const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), size);
@@ -82,6 +98,17 @@ int main(int argc, char** argv) {
         sizes.push_back(size);
     }
     const Picture board = firstBoard();
+    if (source) {
+        const std::vector<std::uint8_t> rgba = drawIcon(board, sizes[0]);
+        std::string error;
+        if (!writeOutputFile(
+                folder, [&](std::FILE* file) { return writeSource(file, sizes[0], rgba); },
+                error)) {
+            std::cerr << "draw-icons: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     for (const int size : sizes) {
         const std::vector<std::uint8_t> rgba = drawIcon(board, size);
         const std::string path = folder + "/backgammon-" + std::to_string(size) + ".png";

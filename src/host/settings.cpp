@@ -262,4 +262,27 @@ std::string picturesFolder() {
     return ".";
 }
 
+std::string picturePath(const std::string& folder, std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    const std::string base =
+        (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "backgammon-" + stamp;
+    std::string path = base + ".png";
+    struct stat st {};
+    for (int n = 2; ::lstat(path.c_str(), &st) == 0; ++n)
+        path = base + "-" + std::to_string(n) + ".png";
+    return path;
+}
+
+std::string homeShortened(const std::string& path) {
+    std::string home = absoluteFolder("HOME");
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (home.size() > 1 && path.compare(0, home.size(), home) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/'))
+        return "~" + path.substr(home.size());
+    return path;
+}
+
 }  // namespace bg

@@ -10,6 +10,7 @@
 // A file that cannot be read as a whole gives one warning and the defaults, never a
 // failed start. Also where the user's folders are.
 
+#include <ctime>
 #include <string>
 
 #include "host/options.h"
@@ -46,5 +47,11 @@ bool saveSettings(const std::string& path, const Settings& settings, std::string
 // The user's pictures folder as the desktop names it (XDG_PICTURES_DIR in user-dirs.dirs),
 // else the home folder, else the current folder ("."). Always a folder that exists.
 std::string picturesFolder();
+
+// A new picture's file in folder: backgammon-YYYY-MM-DD-HHMMSS.png at the local time
+// given, with -2, -3, ... added when that name is taken.
+std::string picturePath(const std::string& folder, std::time_t when);
+// The path as a person reads it: the home folder as "~".
+std::string homeShortened(const std::string& path);
 
 }  // namespace bg

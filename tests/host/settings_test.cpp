@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,7 +27,7 @@ class SettingsFiles : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME", "TZ"}) {
             const char* value = std::getenv(name);
             saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
         }
@@ -38,6 +39,7 @@ class SettingsFiles : public ::testing::Test {
             else
                 ::unsetenv(name.c_str());
         }
+        ::tzset();
         fs::remove_all(dir_);
     }
     void write(const fs::path& path, const std::string& text) {
@@ -206,6 +208,28 @@ TEST_F(SettingsFiles, PicturesGoWhereTheDesktopSaysElseHome) {
           "XDG_PICTURES_DIR=\"" + (dir_ / "my \\\"shots\\\"").string() + "\"\n");
     fs::create_directories(dir_ / "my \"shots\"");
     EXPECT_EQ(picturesFolder(), (dir_ / "my \"shots\"").string());
+}
+
+TEST_F(SettingsFiles, APictureNeverTakesAnExistingName) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const std::time_t when = 1'797'753'600;  // 2026-12-20 08:00:00 UTC
+    const std::string folder = dir_.string();
+    const std::string first = picturePath(folder, when);
+    EXPECT_EQ(first, folder + "/backgammon-2026-12-20-080000.png");
+    write(first, "");
+    EXPECT_EQ(picturePath(folder + "/", when), folder + "/backgammon-2026-12-20-080000-2.png");
+    // A dangling symlink takes a name too: nothing is written through it.
+    fs::create_symlink(dir_ / "nowhere", folder + "/backgammon-2026-12-20-080000-2.png");
+    EXPECT_EQ(picturePath(folder, when), folder + "/backgammon-2026-12-20-080000-3.png");
+}
+
+TEST_F(SettingsFiles, TheHomeFolderReadsAsTilde) {
+    ::setenv("HOME", "/home/player/", 1);
+    EXPECT_EQ(homeShortened("/home/player/Pictures/a.png"), "~/Pictures/a.png");
+    EXPECT_EQ(homeShortened("/home/player"), "~");
+    EXPECT_EQ(homeShortened("/home/player2/a.png"), "/home/player2/a.png");
+    EXPECT_EQ(homeShortened("/tmp/a.png"), "/tmp/a.png");
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "host/window_desktop.h"
+
+#include <SDL.h>
+
+namespace bg {
+
+void setWindowIcon(SDL_Window* window) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(kWindowIconPixels), kWindowIconSize, kWindowIconSize, 32,
+        kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;  // a window without its icon still plays
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void WindowTitle::notice(SDL_Window* window, const std::string& text) {
+    text_ = std::string(kName) + " - " + text;
+    until_ = std::chrono::steady_clock::now() + kNoticeTime;
+    noticing_ = true;
+    if (window) SDL_SetWindowTitle(window, text_.c_str());
+}
+
+void WindowTitle::update(SDL_Window* window) {
+    if (!noticing_ || std::chrono::steady_clock::now() < until_) return;
+    noticing_ = false;
+    text_ = kName;
+    if (window) SDL_SetWindowTitle(window, text_.c_str());
+}
+
+}  // namespace bg

@@ -1,0 +1,35 @@
+#pragma once
+// How the window meets the desktop: its icon (the board, drawn at build time), and a
+// title that names the game and, for a few seconds, says what just happened.
+
+#include <chrono>
+#include <string>
+
+struct SDL_Window;
+
+namespace bg {
+
+// The icon drawn by draw-icons, kWindowIconSize pixels square, RGBA row by row.
+extern const int kWindowIconSize;
+extern const unsigned char kWindowIconPixels[];
+
+void setWindowIcon(SDL_Window* window);
+
+class WindowTitle {
+  public:
+    static constexpr const char* kName = "Backgammon";
+    static constexpr std::chrono::seconds kNoticeTime{4};
+
+    // "Backgammon - text" until kNoticeTime has passed.
+    void notice(SDL_Window* window, const std::string& text);
+    // Back to the name once the notice's time is up; cheap to call at every poll.
+    void update(SDL_Window* window);
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_ = kName;
+    std::chrono::steady_clock::time_point until_{};
+    bool noticing_ = false;
+};
+
+}  // namespace bg
