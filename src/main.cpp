@@ -16,7 +16,9 @@
 
 #include "app/headless_run.h"
 #include "app/play.h"
+#include "host/key_help.h"
 #include "host/options.h"
+#include "host/settings.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/window_host.h"
 #endif
@@ -26,6 +28,9 @@
 
 #ifndef BACKGAMMON_VERSION
 #define BACKGAMMON_VERSION "0"
+#endif
+#ifndef BACKGAMMON_HOSTS
+#define BACKGAMMON_HOSTS "headless"
 #endif
 
 namespace {
@@ -38,13 +43,19 @@ int fail(const std::string& message) {
 }
 
 int playInteractive(const Options& options) {
+    const std::string settingsFile = settingsPath();
+    std::string warning;
+    Settings saved = settingsFile.empty() ? Settings{} : loadSettings(settingsFile, warning);
+    if (!warning.empty()) std::cerr << "backgammon: " << warning << "\n";
+    const Settings settings = settingsForRun(saved, options);
+
     std::unique_ptr<Host> host;
     std::string windowProblem;
     if (options.host == HostChoice::Window || options.host == HostChoice::Automatic) {
 #if BACKGAMMON_HAVE_SDL
         try {
             host = makeWindowHost(
-                {options.scale, options.squarePixels, options.fullscreen, options.mute});
+                {settings.scale, settings.squarePixels, settings.fullscreen, !settings.sound});
         } catch (const std::runtime_error& e) {
             windowProblem = e.what();
         }
@@ -58,7 +69,7 @@ int playInteractive(const Options& options) {
 #if BACKGAMMON_HAVE_TERMINAL
         if (options.host == HostChoice::Terminal || (isatty(0) && isatty(1))) {
             try {
-                host = makeTerminalHost({options.mute});
+                host = makeTerminalHost({!settings.sound});
             } catch (const std::runtime_error& e) {
                 return fail(e.what());
             }
@@ -72,6 +83,16 @@ int playInteractive(const Options& options) {
         return fail("no display and no terminal to play on (" + windowProblem +
                     "); use --headless to run without one");
     const int status = playGame(*host);
+#if BACKGAMMON_HAVE_SDL
+    // Fullscreen switched in the window is kept for the next run.
+    if (const auto* window = dynamic_cast<const WindowHost*>(host.get());
+        window && window->fullscreen() != settings.fullscreen && !settingsFile.empty()) {
+        saved.fullscreen = window->fullscreen();
+        std::string error;
+        if (!saveSettings(settingsFile, saved, error))
+            std::cerr << "backgammon: the settings are not kept: " << error << "\n";
+    }
+#endif
     host.reset();  // gives the terminal back before anything is printed
     return status;
 }
@@ -113,9 +134,12 @@ int run(int argc, char** argv) {
                   << "Try 'backgammon --help' for the options.\n";
         return 2;
     }
-    if (options.help) return writeOut(usageText()) ? 0 : 1;
+    if (options.help) return writeOut(usageText() + keyHelpText()) ? 0 : 1;
     if (options.version)
-        return writeOut(std::string("backgammon ") + BACKGAMMON_VERSION + "\n") ? 0 : 1;
+        return writeOut(std::string("backgammon ") + BACKGAMMON_VERSION +
+                        "\nhosts: " BACKGAMMON_HOSTS "\n")
+                   ? 0
+                   : 1;
     if (options.host == HostChoice::Headless) {
         std::ostringstream out;
         const int status = runHeadless(options, out, std::cerr);
