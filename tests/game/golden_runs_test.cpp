@@ -401,7 +401,7 @@ TEST(GoldenRuns, AGameTheHumanWinsEndsWithYouWinTheHumansScoreAndTheRisingTune) 
     EXPECT_NE(std::prev(won)->panel.find("( YOUR  0 -----"), std::string::npos);
 
     // The last 57 tones before the prompt, each half a tick, one straight after another.
-    ASSERT_GE(won->tones, 57u);
+    ASSERT_GT(won->tones, 57u);
     const Tone* tune = &p.toneLog[won->tones - 57];
     for (int k = 0; k < 57; ++k) {
         EXPECT_EQ(tune[k].frequency, 440 + 10 * k) << k;
