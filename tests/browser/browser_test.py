@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""The browser page, checked against the native headless run.
+
+Builds the page with emscripten, then:
+  - under node: the game on the headless host plays the five scripted games exactly as the
+    native headless run does (text rows and the whole tone log, byte for byte);
+  - in headless Chromium, driven through its DevTools protocol: the title, the first board,
+    the cursor, a move, the tones, the end of a game and the end of the program, each read
+    back from the page's canvas and compared with the native run's picture for the same
+    clock and keys.
+
+Exit status 0 when every check passes, 1 when one fails, 77 when emscripten, node or
+Chromium is missing (the suite reports the test as skipped).
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+SKIP = 77
+W, H = 320, 200
+TIME, DATE = "10:20:07", "12-20-2026"  # the human starts with a 4 and a 6
+FIVE_GAMES_CLOCK = ["--time", "12:34:04", "--date", "01-01-2026"]
+
+
+class Failure(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+# ---- the native side ----
+
+def read_png(data):
+    """The colour indices of one of the game's screenshots (a 2-bit palette PNG)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure("not a PNG")
+    pos, idat, width, height, depth = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if colour != 3:
+                raise Failure("screenshot is not a palette PNG")
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = (width * depth + 7) // 8
+    rows, prev, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - 1] if i else 0
+            b, c = prev[i], prev[i - 1] if i else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    per = 8 // depth
+    out = []
+    for line in rows:
+        for x in range(width):
+            byte = line[x // per]
+            out.append(str((byte >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1)))
+    return "".join(out)
+
+
+class Native:
+    def __init__(self, program, scratch):
+        self.program, self.scratch = program, scratch
+
+    @functools.lru_cache(maxsize=None)
+    def run(self, keys, time_=TIME, date=DATE):
+        """The picture and the tone log of a headless run that ends at the first poll after
+        the keys."""
+        shot = os.path.join(self.scratch, "native.png")
+        tones = os.path.join(self.scratch, "native_tones.txt")
+        subprocess.run([self.program, "--headless", "--time", time_, "--date", date,
+                        "--keys-text", keys, "--screenshot", shot, "--tones", tones],
+                       check=True, capture_output=True)
+        with open(shot, "rb") as f:
+            picture = read_png(f.read())
+        with open(tones) as f:
+            log_ = [line.split() for line in f if line.strip()]
+        return picture, [(float(s), int(fr), int(u)) for s, fr, u in log_]
+
+
+# ---- Chromium through its DevTools protocol ----
+
+class Browser:
+    def __init__(self, chromium, scratch):
+        import websocket  # Debian's python3-websocket
+        self.profile = tempfile.mkdtemp(prefix="chromium-", dir=scratch)
+        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-default-apps",
+                 "--mute-audio", "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        self.process = subprocess.Popen([chromium] + flags + ["about:blank"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 60
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise Failure("Chromium did not start")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            port = int(f.readline())
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port))
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60)
+        self.next_id = 0
+        self.call("Page.enable")
+        self.call("Performance.enable")
+
+    def close(self):
+        try:
+            self.socket.close()
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise Failure("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+
+    def js(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise Failure("page script failed: %s" % result["exceptionDetails"])
+        return result["result"].get("value")
+
+    def viewport(self, width, height):
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+        self.wait("document.readyState === 'complete' && window.backgammon !== undefined",
+                  "the page to load")
+
+    def wait(self, expression, what, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.js(expression):
+                return
+            time.sleep(0.03)
+        raise Failure("timed out waiting for " + what)
+
+    # The keys as a keyboard gives them; KeyboardEvent.key is what the page reads.
+    KEYS = {
+        "SPACE": (" ", "Space", 32, " "), "ENTER": ("Enter", "Enter", 13, "\r"),
+        "UP": ("ArrowUp", "ArrowUp", 38, ""), "DOWN": ("ArrowDown", "ArrowDown", 40, ""),
+        "LEFT": ("ArrowLeft", "ArrowLeft", 37, ""), "RIGHT": ("ArrowRight", "ArrowRight", 39, ""),
+    }
+
+    def press(self, name):
+        if name in self.KEYS:
+            key, code, vk, text = self.KEYS[name]
+        else:
+            key, code, vk, text = name, "Key" + name.upper(), ord(name.upper()), name
+        down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code,
+                    windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
+        if text:
+            down["text"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
+
+    def canvas(self):
+        """The canvas read back, one character per pixel: its palette index, or 'x'."""
+        return self.js("""(() => {
+            const d = document.getElementById('screen').getContext('2d')
+                .getImageData(0, 0, 320, 200).data;
+            const pal = ['0,0,0', '0,170,170', '170,0,170', '170,170,170'];
+            let s = '';
+            for (let i = 0; i < d.length; i += 4) {
+                const k = pal.indexOf(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
+                s += k < 0 ? 'x' : k;
+            }
+            return s; })()""")
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def busy_ms(self):
+        metrics = self.call("Performance.getMetrics")["metrics"]
+        return 1000 * next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
+def differing(a, b, top=0, bottom=H):
+    return sum(1 for i in range(top * W, bottom * W) if a[i] != b[i])
+
+
+def until_picture(browser, want, what, top=0, bottom=H, timeout=20):
+    """Waits until the canvas shows the native picture (rows top to bottom)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = browser.canvas()
+        off = differing(got, want, top, bottom)
+        if off == 0:
+            return got
+        if time.monotonic() > deadline:
+            raise Failure("%s: %d pixels differ from the native picture" % (what, off))
+        time.sleep(0.05)
+
+
+# ---- the checks ----
+
+def check_node(build, native_program, source, scratch):
+    keys = os.path.join(source, "tests", "data", "five_games.keys")
+    node_tones = os.path.join(scratch, "node_tones.txt")
+    native_tones = os.path.join(scratch, "native_five_tones.txt")
+    node = subprocess.run(["node", "--no-experimental-fetch",
+                           os.path.join(build, "backgammon-node.js")] + FIVE_GAMES_CLOCK +
+                          ["--keys", keys, "--tones", node_tones, "--text"],
+                          capture_output=True, check=True)
+    native = subprocess.run([native_program, "--headless"] + FIVE_GAMES_CLOCK +
+                            ["--keys", keys, "--tones", native_tones, "--text"],
+                            capture_output=True, check=True)
+    if node.stdout != native.stdout:
+        raise Failure("node: the text rows differ from the native run")
+    with open(node_tones, "rb") as a, open(native_tones, "rb") as b:
+        got, want = a.read(), b.read()
+    if got != want or not want:
+        raise Failure("node: the tone log differs from the native run")
+    log("ok   node: five games, text rows and %d tones as native" % want.count(b"\n"))
+
+
+def check_tones(page_tones, native_tones):
+    """The tones up to the first prompt that polls: as native, started on the program's clock,
+    back to back with one offset to the audio clock."""
+    if not native_tones:
+        raise Failure("tones: the native run played none")
+    got = [(t["frequency"], t["units"]) for t in page_tones]
+    want = [(f, u) for _, f, u in native_tones]
+    if got != want:
+        raise Failure("tones: the page scheduled %s, native %s" % (got, want))
+    first = page_tones[0]
+    # The first tone starts the moment it is asked for; the rest follow on the schedule.
+    if abs(first["start"] - first["asked"]) > 0.01:
+        raise Failure("tones: the first starts at %.3f ms, asked at %.3f ms" %
+                      (first["start"], first["asked"]))
+    for t, (start, _, _) in zip(page_tones, native_tones):
+        page_offset = t["start"] - first["start"]
+        native_offset = start - native_tones[0][0]
+        if abs(page_offset - native_offset) > 0.01:
+            raise Failure("tones: one starts %.3f ms after the first, natively %.3f ms" %
+                          (page_offset, native_offset))
+        if t["start"] < t["asked"] - 0.01:
+            raise Failure("tones: one starts before it was asked for")
+    audio = [t["audioStart"] - t["start"] / 1000 for t in page_tones if t["audioStart"] is not None]
+    if audio and max(audio) - min(audio) > 1e-6:
+        raise Failure("tones: the audio clock's offset moves within one run")
+    log("ok   tones: %d tones as native, back to back on the program's clock%s" %
+        (len(got), ", on the audio clock" if audio else ""))
+
+
+def check_page(browser, native, url, shots):
+    # The title: its texts as natively (the dice below them keep rolling).
+    browser.viewport(1024, 768)
+    t0 = time.monotonic()
+    browser.open("%s?time=%s&date=%s" % (url, TIME, DATE))
+    browser.wait("backgammon.presents > 0", "the first frame")
+    first_frame = browser.js("backgammon.firstFrame")
+    title, _ = native.run("")
+    until_picture(browser, title, "title", bottom=160)
+    log("ok   title: rows 1 to 20 as native; first frame %.0f ms after navigation" % first_frame)
+    browser.screenshot(os.path.join(shots, "title.png"))
+
+    # Crisp whole-number scaling, relaid on a resize.
+    size = browser.js("(() => { const r = document.getElementById('screen')"
+                      ".getBoundingClientRect(); return [r.width, r.height]; })()")
+    if size != [800, 600]:
+        raise Failure("scaling: the picture is %s at 1024 x 768, not 800 x 600" % size)
+    browser.viewport(700, 500)
+    browser.wait("document.getElementById('screen').getBoundingClientRect().height === 400",
+                 "the picture to be relaid at 700 x 500")
+    browser.viewport(1024, 768)
+    browser.wait("document.getElementById('screen').getBoundingClientRect().height === 600",
+                 "the picture to be relaid at 1024 x 768")
+    log("ok   scaling: 3 and 2 device rows per picture row, 4:3, relaid on resize")
+
+    # The first board and the opening roll, then the tones up to that first prompt.
+    browser.press("SPACE")
+    board, board_tones = native.run("SPACE")
+    until_picture(browser, board, "first board")
+    log("ok   first board and opening roll as native, pixel for pixel")
+    browser.screenshot(os.path.join(shots, "board.png"))
+    check_tones(browser.js("backgammon.tones"), board_tones)
+
+    # Waiting at the cursor costs the page next to nothing.
+    time.sleep(0.5)
+    busy0, wall0 = browser.busy_ms(), time.monotonic()
+    time.sleep(4)
+    busy = (browser.busy_ms() - busy0) / (1000 * (time.monotonic() - wall0))
+    log("info waiting at the cursor: main thread busy %.2f %% of the time" % (100 * busy))
+
+    # The arrows move the cursor box, and a move lands as natively.
+    keys = ["SPACE"]
+    for step in (["LEFT"], ["RIGHT", "RIGHT"], ["SPACE", "LEFT", "LEFT", "LEFT", "LEFT", "SPACE"]):
+        for k in step:
+            browser.press(k)
+        keys += step
+        picture, _ = native.run(" ".join(keys))
+        until_picture(browser, picture, "after " + " ".join(keys))
+    log("ok   arrows move the cursor box; the move 4 from the point at x 200 lands as native")
+
+    # Q at the cursor ends the game: its result lines and the prompt, as natively.
+    browser.press("Q")
+    keys.append("Q")
+    over, _ = native.run(" ".join(keys))
+    until_picture(browser, over, "game over")
+    log("ok   game over: result, score and prompt as native")
+    browser.screenshot(os.path.join(shots, "game_over.png"))
+
+    # Q at the prompt ends the program: the ended page, then another game from it.
+    browser.press("Q")
+    browser.wait("backgammon.ended && !document.getElementById('ended').hidden",
+                 "the ended page")
+    text = browser.js("document.getElementById('ended').innerText")
+    if "The game has ended." not in text or "Play again" not in text:
+        raise Failure("ended page says %r" % text)
+    browser.screenshot(os.path.join(shots, "ended.png"))
+    browser.js("document.getElementById('again').click()")
+    browser.wait("!backgammon.ended && backgammon.runs === 2", "another game")
+    until_picture(browser, title, "title of another game", bottom=160)
+    log("ok   Q ends the program with the ended page; Play again shows the title again")
+
+    # A bad clock in the address: one line, no game.
+    browser.open(url + "?time=25:00:00")
+    browser.wait("backgammon.problem !== null", "the problem line")
+    line = browser.js("document.getElementById('problem').innerText")
+    if "time= wants HH:MM:SS" not in line or browser.js("backgammon.presents") != 0:
+        raise Failure("a bad time gives %r" % line)
+    log("ok   a bad time= is refused with one line")
+    return first_frame, busy
+
+
+def check_offline(browser, native, offline_html):
+    """The one-file page, opened from the disk."""
+    browser.open("file://%s?time=%s&date=%s" % (offline_html, TIME, DATE))
+    browser.wait("backgammon.presents > 0", "the first frame of the one-file page")
+    browser.press("SPACE")
+    board, _ = native.run("SPACE")
+    until_picture(browser, board, "first board of the one-file page")
+    log("ok   the one-file page plays from the disk")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+class QuietServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # Chromium drops connections it no longer needs
+
+
+def build_page(source, build, jobs):
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    subprocess.run(["emcmake", "cmake", "-S", source, "-B", build, "-DBACKGAMMON_BROWSER=ON",
+                    "-DCMAKE_BUILD_TYPE=Release"], check=True, env=env, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j%d" % jobs], check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True, help="the emscripten build folder")
+    parser.add_argument("--native", required=True, help="the native backgammon program")
+    parser.add_argument("--shots", help="where to keep the screenshots")
+    parser.add_argument("--jobs", type=int, default=2)
+    args = parser.parse_args()
+
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    missing = [name for name, found in (("emcmake", shutil.which("emcmake")),
+                                        ("node", shutil.which("node")), ("chromium", chromium))
+               if not found]
+    try:
+        import websocket  # noqa: F401
+    except ImportError:
+        missing.append("python3-websocket")
+    if missing:
+        log("skipped: the browser checks need " + ", ".join(missing))
+        return SKIP
+
+    build_page(args.source, args.build, args.jobs)
+    shots = args.shots or os.path.join(args.build, "screenshots")
+    os.makedirs(shots, exist_ok=True)
+    wasm = os.path.join(args.build, "page", "index.wasm")
+    with open(wasm, "rb") as f:
+        raw = f.read()
+    log("info index.wasm: %d bytes, %d gzipped" % (len(raw), len(zlib.compress(raw, 9)) + 18))
+
+    scratch = tempfile.mkdtemp(prefix="backgammon-browser-")
+    server = QuietServer(
+        ("127.0.0.1", 0),
+        functools.partial(QuietHandler, directory=os.path.abspath(os.path.join(args.build, "page"))))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = None
+    try:
+        native = Native(os.path.abspath(args.native), scratch)
+        check_node(args.build, native.program, args.source, scratch)
+        browser = Browser(chromium, scratch)
+        url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        check_page(browser, native, url, shots)
+        check_offline(browser, native, os.path.abspath(os.path.join(args.build, "backgammon.html")))
+        log("screenshots in " + shots)
+        return 0
+    except (Failure, subprocess.CalledProcessError) as e:
+        log("FAIL " + str(e))
+        return 1
+    finally:
+        if browser:
+            browser.close()
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,72 @@
+# The browser: the game as a web page, built with emscripten in a configure of its own:
+#   emcmake cmake -S . -B build-web -DBACKGAMMON_BROWSER=ON && cmake --build build-web
+# It writes page/index.html with index.js and index.wasm beside it (to be served),
+# backgammon.html (the whole game in one file, to open from the disk), backgammon-node.js
+# (the game on the headless host, for node) and timing/search.html (the slowest search).
+
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "BACKGAMMON_BROWSER needs emscripten: emcmake cmake -S . -B build-web -DBACKGAMMON_BROWSER=ON")
+endif()
+
+# The program ends by an exception thrown through the waiting game loop; wasm's own
+# exceptions cannot be combined with asyncify here, so they are JavaScript's.
+foreach(library backgammon_game backgammon_host)
+  target_compile_options(${library} PUBLIC -fexceptions)
+  target_link_options(${library} PUBLIC -fexceptions)
+endforeach()
+
+set(BACKGAMMON_WEB ${CMAKE_SOURCE_DIR}/web)
+# Emscripten's optimizer looks for Debian's acorn here.
+set(BACKGAMMON_WEB_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+# The host itself.
+add_library(backgammon_browser STATIC src/host/browser_host.cpp src/host/browser_keys.cpp)
+target_link_libraries(backgammon_browser PUBLIC backgammon_game)
+
+# The program around it, once for both ways of getting the page.
+add_library(backgammon_browser_program OBJECT web/browser_main.cpp src/app/play.cpp)
+target_link_libraries(backgammon_browser_program PUBLIC backgammon_browser)
+
+set(BACKGAMMON_PAGE_LINK
+  -O2
+  -sASYNCIFY -sASYNCIFY_IMPORTS=[bg_wait] -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sMINIFY_HTML=0 -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=[_main,_bg_key] -sEXPORTED_RUNTIME_METHODS=[ccall,callMain]
+  --js-library ${BACKGAMMON_WEB}/browser_library.js
+  --pre-js ${BACKGAMMON_WEB}/page.js
+  --shell-file ${BACKGAMMON_WEB}/shell.html)
+set(BACKGAMMON_PAGE_DEPENDS
+  ${BACKGAMMON_WEB}/browser_library.js ${BACKGAMMON_WEB}/page.js ${BACKGAMMON_WEB}/shell.html)
+
+# The page with its script and WebAssembly beside it.
+add_executable(backgammon_page $<TARGET_OBJECTS:backgammon_browser_program>)
+target_link_libraries(backgammon_page PRIVATE backgammon_browser)
+target_link_options(backgammon_page PRIVATE ${BACKGAMMON_PAGE_LINK})
+set_target_properties(backgammon_page PROPERTIES
+  OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
+  LINK_DEPENDS "${BACKGAMMON_PAGE_DEPENDS}" RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+
+# The same page as one file that plays offline, opened straight from the disk.
+add_executable(backgammon_offline $<TARGET_OBJECTS:backgammon_browser_program>)
+target_link_libraries(backgammon_offline PRIVATE backgammon_browser)
+target_link_options(backgammon_offline PRIVATE ${BACKGAMMON_PAGE_LINK} -sSINGLE_FILE=1)
+set_target_properties(backgammon_offline PROPERTIES
+  OUTPUT_NAME backgammon SUFFIX .html
+  LINK_DEPENDS "${BACKGAMMON_PAGE_DEPENDS}" RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+
+# The game on the headless host under node, to compare with a native headless run.
+add_executable(backgammon_node web/headless_node.cpp)
+target_link_libraries(backgammon_node PRIVATE backgammon_game backgammon_host)
+target_link_options(backgammon_node PRIVATE -O2 -sENVIRONMENT=node -sNODERAWFS=1
+  -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+set_target_properties(backgammon_node PROPERTIES OUTPUT_NAME backgammon-node SUFFIX .js
+  RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+
+# The slowest search timed in the page (timing/search.html), to set beside the native figure.
+add_executable(backgammon_search web/search_timing.cpp)
+target_link_libraries(backgammon_search PRIVATE backgammon_game backgammon_host)
+target_link_options(backgammon_search PRIVATE -O2 -sENVIRONMENT=web -sMINIFY_HTML=0
+  --pre-js ${BACKGAMMON_WEB}/search_timing.js)
+set_target_properties(backgammon_search PROPERTIES
+  OUTPUT_NAME search SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/timing
+  LINK_DEPENDS ${BACKGAMMON_WEB}/search_timing.js RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")

@@ -1,0 +1,23 @@
+// The game's calls into its page; the page itself is web/page.js.
+mergeInto(LibraryManager.library, {
+  bg_wait: function (ms, wakeOnKey) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.sleep(ms, wakeOnKey, wakeUp);
+    });
+  },
+  bg_picture: function (indices) {
+    Module.page.picture(indices);
+  },
+  bg_tone: function (frequency, units, startMs, endMs, nowMs) {
+    Module.page.tone(frequency, units, startMs, endMs, nowMs);
+  },
+  bg_local_time: function (text, size) {
+    stringToUTF8(Module.page.localTime(), text, size);
+  },
+  bg_graphics_screen: function (on) {
+    Module.page.graphicsScreen(on);
+  },
+  bg_ended: function (status) {
+    Module.page.ended(status);
+  },
+});

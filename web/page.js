@@ -1,0 +1,278 @@
+// The page around the game: the canvas, the keys, the sound, the clock and the controls.
+// The game runs as the page's Module; its waits come here (sleep) and hand the page its turn.
+(function () {
+  'use strict';
+  var W = 320, H = 200;
+  var PALETTE = [[0x00, 0x00, 0x00], [0x00, 0xAA, 0xAA], [0xAA, 0x00, 0xAA], [0xAA, 0xAA, 0xAA]];
+  var VOLUME = 0.12;
+  var SOUND_KEY = 'backgammon-sound';
+
+  var $ = function (id) { return document.getElementById(id); };
+  var stage = $('stage'), canvas = $('screen'), endedPanel = $('ended'), problem = $('problem');
+  var soundButton = $('sound'), fullscreenButton = $('fullscreen'), saveButton = $('save');
+  var againButton = $('again');
+
+  // What the tests and the curious can look at.
+  var state = window.backgammon = {
+    tones: [],        // every tone the game asked for, in order
+    presents: 0,      // pictures put on the canvas
+    firstFrame: null, // page clock (ms since navigation) of the first one
+    ended: false,
+    problem: null,
+    runs: 0,
+  };
+
+  // ---- the picture ----
+  var context = canvas.getContext('2d', { alpha: false });
+  var image = context.createImageData(W, H);
+  var pixels = new Uint32Array(image.data.buffer);
+  var colours = PALETTE.map(function (c) {
+    return ((0xFF << 24) | (c[2] << 16) | (c[1] << 8) | c[0]) >>> 0;  // RGBA bytes in memory
+  });
+  var pictureAt = 0, framePending = false;
+
+  // The game's picture changed: draw it at the next display frame, the latest one only.
+  function picture(indices) {
+    pictureAt = indices;
+    if (!framePending) {
+      framePending = true;
+      requestAnimationFrame(present);
+    }
+  }
+
+  function present() {
+    framePending = false;
+    var from = HEAPU8.subarray(pictureAt, pictureAt + W * H);
+    for (var i = 0; i < W * H; ++i) pixels[i] = colours[from[i] & 3];
+    context.putImageData(image, 0, 0);
+    if (state.firstFrame === null) state.firstFrame = performance.now();
+    ++state.presents;
+  }
+
+  // 4:3, every picture row the same whole number of device pixel rows, centred on black.
+  function relayout() {
+    var ratio = window.devicePixelRatio || 1;
+    var across = stage.clientWidth * ratio, down = stage.clientHeight * ratio;
+    var rows = Math.floor(down / H);
+    while (rows > 0 && Math.round(rows * H * 4 / 3) > across) --rows;
+    var h, w;
+    if (rows > 0) {
+      h = rows * H;
+      w = Math.round(h * 4 / 3);
+    } else {
+      // Smaller than the picture: whole rows are impossible, so just fit it.
+      h = Math.max(1, Math.min(down, across * 3 / 4));
+      w = h * 4 / 3;
+    }
+    canvas.style.width = w / ratio + 'px';
+    canvas.style.height = h / ratio + 'px';
+  }
+  window.addEventListener('resize', relayout);
+  document.addEventListener('fullscreenchange', relayout);
+  relayout();
+
+  // ---- waiting ----
+  // A wait of no time still lets the page's events and frames run: a task, not a promise.
+  var channel = new MessageChannel(), soon = [];
+  channel.port1.onmessage = function () {
+    var f = soon.shift();
+    if (f) f();
+  };
+  var wakeOnKey = null;
+
+  function sleep(ms, byKey, wakeUp) {
+    var done = false, timer = 0;
+    function finish() {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      if (wakeOnKey === finish) wakeOnKey = null;
+      wakeUp();
+    }
+    if (ms > 0) {
+      timer = setTimeout(finish, ms);
+    } else {
+      soon.push(finish);
+      channel.port2.postMessage(0);
+    }
+    if (byKey) wakeOnKey = finish;
+  }
+
+  // ---- keys ----
+  window.addEventListener('keydown', function (e) {
+    startSound();
+    if (state.ended || !Module.calledRun) return;
+    var held = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
+      (e.getModifierState && e.getModifierState('AltGraph') ? 16 : 0);
+    if (!Module.ccall('bg_key', 'number', ['string', 'number'], [e.key, held])) return;
+    e.preventDefault();
+    if (wakeOnKey) {
+      var wake = wakeOnKey;
+      wakeOnKey = null;
+      Promise.resolve().then(wake);
+    }
+  }, true);
+
+  // ---- sound ----
+  var audio = null, master = null;
+  var runOffset = 0;  // audio clock minus the program's clock, in seconds, for the run sounding
+  var audioEnd = 0;   // when the last scheduled tone ends on the audio clock
+  var soundOn = true;
+  try { soundOn = localStorage.getItem(SOUND_KEY) !== 'off'; } catch (e) { }
+
+  // Browsers start audio only after a person's gesture: the first key or click.
+  function startSound() {
+    if (!audio) {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      try {
+        audio = new Context();
+      } catch (e) {
+        return;
+      }
+      master = audio.createGain();
+      master.gain.value = soundOn ? VOLUME : 0;
+      master.connect(audio.destination);
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  // A tone of the schedule: it sounds from start to end on the program's clock. A run of
+  // tones keeps one offset to the audio clock, so the tones follow each other exactly.
+  function tone(frequency, units, startMs, endMs, nowMs) {
+    var entry = { frequency: frequency, units: units, start: startMs, asked: nowMs, audioStart: null };
+    if (state.tones.length < 100000) state.tones.push(entry);
+    if (!audio || audio.state !== 'running' || !soundOn) return;
+    var t = audio.currentTime;
+    if (audioEnd <= t) runOffset = t + (audio.baseLatency || 0.01) - nowMs / 1000;
+    var from = startMs / 1000 + runOffset, to = endMs / 1000 + runOffset;
+    if (to <= t) return;
+    var oscillator = audio.createOscillator();
+    oscillator.type = 'square';
+    oscillator.frequency.value = frequency;
+    oscillator.connect(master);
+    oscillator.start(Math.max(from, t));
+    oscillator.stop(to);
+    audioEnd = to;
+    entry.audioStart = from;
+  }
+
+  function showSound() {
+    soundButton.textContent = soundOn ? 'Sound: on' : 'Sound: off';
+    soundButton.setAttribute('aria-pressed', soundOn ? 'true' : 'false');
+  }
+  soundButton.addEventListener('click', function () {
+    soundOn = !soundOn;
+    try { localStorage.setItem(SOUND_KEY, soundOn ? 'on' : 'off'); } catch (e) { }
+    startSound();
+    if (master) master.gain.setValueAtTime(soundOn ? VOLUME : 0, audio.currentTime);
+    showSound();
+  });
+  showSound();
+
+  // ---- the clock ----
+  var query = new URLSearchParams(location.search);
+  var fixedTime = query.get('time'), fixedDate = query.get('date');
+  var two = function (n) { return (n < 10 ? '0' : '') + n; };
+
+  function validTime(t) {
+    var m = /^(\d\d):(\d\d):(\d\d)$/.exec(t);
+    return !!m && +m[1] <= 23 && +m[2] <= 59 && +m[3] <= 59;
+  }
+  function validDate(d) {
+    var m = /^(\d\d)-(\d\d)-(\d\d\d\d)$/.exec(d);
+    if (!m) return false;
+    var month = +m[1], day = +m[2], year = +m[3];
+    if (month < 1 || month > 12 || day < 1) return false;
+    var leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+    var days = [31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+    return day <= days[month - 1];
+  }
+  if (fixedTime !== null && !validTime(fixedTime))
+    state.problem = "time= wants HH:MM:SS (00:00:00 to 23:59:59), not '" + fixedTime + "'";
+  else if (fixedDate !== null && !validDate(fixedDate))
+    state.problem = "date= wants a real date as MM-DD-YYYY, not '" + fixedDate + "'";
+
+  function localTime() {
+    var now = new Date();
+    var time = fixedTime !== null ? fixedTime
+      : two(now.getHours()) + ':' + two(now.getMinutes()) + ':' + two(now.getSeconds());
+    var date = fixedDate !== null ? fixedDate
+      : two(now.getMonth() + 1) + '-' + two(now.getDate()) + '-' + now.getFullYear();
+    return time + ' ' + date;
+  }
+
+  // ---- the controls ----
+  // Clicking a control leaves the keys with the game: no control takes the focus.
+  [soundButton, fullscreenButton, saveButton].forEach(function (b) {
+    b.addEventListener('mousedown', function (e) { e.preventDefault(); });
+  });
+
+  fullscreenButton.addEventListener('click', function () {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen();
+  });
+  stage.addEventListener('dblclick', function () { fullscreenButton.click(); });
+
+  saveButton.addEventListener('click', function () {
+    canvas.toBlob(function (blob) {
+      if (!blob) return;
+      var now = new Date();
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'backgammon-' + now.getFullYear() + '-' + two(now.getMonth() + 1) + '-' +
+        two(now.getDate()) + '-' + two(now.getHours()) + two(now.getMinutes()) +
+        two(now.getSeconds()) + '.png';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    }, 'image/png');
+  });
+
+  // ---- start and end ----
+  function graphicsScreen(on) {
+    canvas.hidden = !on;
+  }
+
+  function ended() {
+    state.ended = true;
+    canvas.hidden = true;
+    endedPanel.hidden = false;
+    againButton.focus();
+  }
+
+  function play() {
+    state.ended = false;
+    endedPanel.hidden = true;
+    canvas.hidden = false;
+    ++state.runs;
+    Module.callMain([]);
+  }
+  againButton.addEventListener('click', function () {
+    startSound();
+    play();
+  });
+
+  function fail(text) {
+    state.problem = text;
+    problem.textContent = text;
+    problem.hidden = false;
+    canvas.hidden = true;
+  }
+
+  Module.page = {
+    sleep: sleep, picture: picture, tone: tone, localTime: localTime,
+    graphicsScreen: graphicsScreen, ended: ended,
+  };
+  Module.noInitialRun = true;
+  Module.onRuntimeInitialized = function () {
+    if (state.problem) fail(state.problem);
+    else play();
+  };
+  Module.onAbort = function (what) {
+    fail('The game stopped: ' + what);
+  };
+  Module.print = function (text) { console.log(text); };
+  Module.printErr = function (text) { console.warn(text); };
+})();
