@@ -23,8 +23,23 @@ void bg_graphics_screen(int on);
 
 namespace {
 
-// About one display frame: how long an empty poll waits when no key comes.
+// The picture compared eight pixels at a time: this runs at every empty poll, and the
+// library's byte by byte compare would cost more than the rest of the wait.
+bool samePicture(const Picture& a, const Picture& b) {
+    for (std::size_t at = 0; at < a.size(); at += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// How long an empty poll waits when no key comes: a display frame while the picture moves
+// (the title's dice roll once per frame); while it stands still, longer and longer, up to a
+// quarter of a second, since a key ends the wait at once anyway and each wake costs the page.
 constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kStillMs = 250;
 
 }  // namespace
 
@@ -32,9 +47,10 @@ BrowserHost::BrowserHost() : origin_(emscripten_get_now()) {}
 
 void BrowserHost::show(const Picture& picture) {
     // Only a changed picture goes to the page; the page draws the latest one per frame.
-    if (everStaged_ && std::memcmp(picture.data(), staged_.data(), staged_.size()) == 0) return;
+    if (everStaged_ && samePicture(picture, staged_)) return;
     staged_ = picture;
     everStaged_ = true;
+    moved_ = true;
     bg_picture(staged_.data());
 }
 
@@ -59,7 +75,13 @@ void BrowserHost::waitUntil(Nanos deadline) {
 void BrowserHost::idle() {
     // Even with a key waiting the page gets its turn, or it would freeze while keys come
     // in faster than the game reads them.
-    bg_wait(keys_.empty() ? kFrameMs : 0.0, 1);
+    if (!keys_.empty()) {
+        bg_wait(0, 1);
+        return;
+    }
+    idleMs_ = moved_ ? kFrameMs : std::min(kStillMs, idleMs_ * 2);
+    moved_ = false;
+    bg_wait(idleMs_, 1);
 }
 
 void BrowserHost::play(const Tone& tone) {

@@ -35,6 +35,8 @@ class BrowserHost : public Host {
     double origin_;  // the page's clock at start-up, in milliseconds
     Picture staged_{};
     bool everStaged_ = false;
+    bool moved_ = false;  // the picture changed since the last empty poll
+    double idleMs_ = 0;   // how long the last empty poll waited
     std::deque<std::string> keys_;
 };
 

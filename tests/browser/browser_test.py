@@ -403,10 +403,13 @@ class QuietServer(socketserver.ThreadingTCPServer):
 
 def build_page(source, build, jobs):
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
-    subprocess.run(["emcmake", "cmake", "-S", source, "-B", build, "-DBACKGAMMON_BROWSER=ON",
-                    "-DCMAKE_BUILD_TYPE=Release"], check=True, env=env, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "-j%d" % jobs], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
+    for command in (["emcmake", "cmake", "-S", source, "-B", build, "-DBACKGAMMON_BROWSER=ON",
+                     "-DCMAKE_BUILD_TYPE=Release"],
+                    ["cmake", "--build", build, "-j%d" % jobs]):
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            sys.stdout.write(done.stdout.decode(errors="replace"))
+            raise Failure("the page did not build: " + " ".join(command))
 
 
 def main():
@@ -430,7 +433,11 @@ def main():
         log("skipped: the browser checks need " + ", ".join(missing))
         return SKIP
 
-    build_page(args.source, args.build, args.jobs)
+    try:
+        build_page(args.source, args.build, args.jobs)
+    except Failure as e:
+        log("FAIL " + str(e))
+        return 1
     shots = args.shots or os.path.join(args.build, "screenshots")
     os.makedirs(shots, exist_ok=True)
     wasm = os.path.join(args.build, "page", "index.wasm")
