@@ -1,7 +1,7 @@
 // How long the computer's slowest search takes here: the roll with the most trial positions,
 // searched over and over with its thinking display on. Built for the browser (search.html)
 // and, by hand, natively, to compare the two on one machine:
-//   g++ -std=c++20 -O2 -Isrc web/search_timing.cpp src/host/headless_host.cpp \
+//   g++ -std=c++20 -O2 -Isrc web/search_timing.cpp src/host/{headless_host,key_script}.cpp \
 //       src/{game,display,human,computer,cube}/*.cpp
 
 #include <array>

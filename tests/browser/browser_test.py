@@ -9,8 +9,9 @@ Builds the page with emscripten, then:
     back from the page's canvas and compared with the native run's picture for the same
     clock and keys.
 
-Exit status 0 when every check passes, 1 when one fails, 77 when emscripten, node or
-Chromium is missing (the suite reports the test as skipped).
+Exit status 0 when every check passes, 1 when one fails, 77 when emscripten, node,
+Chromium or python3-websocket is missing (the suite reports the test as skipped; with
+BACKGAMMON_BROWSER_REQUIRED set, as CI does, that fails too).
 """
 
 import argparse
@@ -438,7 +439,7 @@ def main():
         missing.append("python3-websocket")
     if missing:
         log("skipped: the browser checks need " + ", ".join(missing))
-        return SKIP
+        return 1 if os.environ.get("BACKGAMMON_BROWSER_REQUIRED") else SKIP
 
     try:
         build_page(args.source, args.build, args.jobs)
