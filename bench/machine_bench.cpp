@@ -5,6 +5,7 @@
 
 #include "allocations.h"
 #include "display/big_count.h"
+#include "display/checker_places.h"
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
@@ -87,8 +88,8 @@ BENCHMARK(BM_PrintBigNumber);
 void BM_DrawChecker(benchmark::State& state) {
     Board b;
     Game& g = b.game;
-    g.spriteX = 25 * 6;
-    g.spriteY = 10 * 6 + 3;
+    g.spriteX = places::pointX(6);
+    g.spriteY = places::computerPointY(6, 6);
     g.spriteColour = g.computerColour;
     for (auto _ : state) {
         g.drawChecker();
@@ -102,8 +103,8 @@ BENCHMARK(BM_DrawChecker);
 void BM_EraseChecker(benchmark::State& state) {
     Board b;
     Game& g = b.game;
-    g.spriteX = 25 * 6;
-    g.spriteY = 10 * 6 + 3;
+    g.spriteX = places::pointX(6);
+    g.spriteY = places::computerPointY(6, 6);
     g.spriteColour = g.computerColour;
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,8 +119,8 @@ BENCHMARK(BM_EraseChecker);
 void BM_DrawAndEraseChecker(benchmark::State& state) {
     Board b;
     Game& g = b.game;
-    g.spriteX = 25 * 6;
-    g.spriteY = 10 * 6 + 3;
+    g.spriteX = places::pointX(6);
+    g.spriteY = places::computerPointY(6, 6);
     g.spriteColour = g.computerColour;
     for (auto _ : state) {
         g.drawChecker();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "computer_fixture.h"
+#include "display/checker_places.h"
 
 namespace bg::test {
 namespace {
@@ -222,7 +223,7 @@ TEST(ComputerTurn, RaceWithNoRecordPlaysTheBestTrialAndTheBoardStays) {
         const auto whereMoved = [&](int x, int y) {
             for (int p = 1; p <= 24; ++p) {
                 if (g.game.computerMen[p] == men[p]) continue;
-                const int column = 25 * (p <= 12 ? p : 25 - p);
+                const int column = places::pointX(p);
                 if (std::abs(x - column) <= 5 && (p <= 12) == (y < 80)) return true;
             }
             return false;
