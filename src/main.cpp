@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/headless_run.h"
-#include "app/play.h"
+#include "app/session.h"
 #include "host/key_help.h"
 #include "host/options.h"
 #include "host/settings.h"
@@ -37,9 +37,33 @@ namespace {
 
 using namespace bg;
 
-int fail(const std::string& message) {
-    std::cerr << "backgammon: " << message << "\n";
-    return 1;
+// The live host the options ask for; throws std::runtime_error with one line when there is
+// none.
+std::unique_ptr<Host> makeLiveHost(const Options& options, const Settings& settings) {
+    std::string windowProblem;
+    if (options.host == HostChoice::Window || options.host == HostChoice::Automatic) {
+#if BACKGAMMON_HAVE_SDL
+        try {
+            return makeWindowHost(
+                {settings.scale, settings.squarePixels, settings.fullscreen, !settings.sound});
+        } catch (const std::runtime_error& e) {
+            windowProblem = e.what();
+        }
+#else
+        windowProblem =
+            "this build has no window (it needs SDL2: install libsdl2-dev and build again)";
+#endif
+        if (options.host == HostChoice::Window) throw std::runtime_error(windowProblem);
+    }
+#if BACKGAMMON_HAVE_TERMINAL
+    if (options.host == HostChoice::Terminal || (isatty(0) && isatty(1)))
+        return makeTerminalHost({!settings.sound});
+#else
+    if (options.host == HostChoice::Terminal)
+        throw std::runtime_error("this build has no terminal host (it needs ncursesw)");
+#endif
+    throw std::runtime_error("no display and no terminal to play on (" + windowProblem +
+                             "); use --headless to run without one");
 }
 
 int playInteractive(const Options& options) {
@@ -49,52 +73,27 @@ int playInteractive(const Options& options) {
     if (!warning.empty()) std::cerr << "backgammon: " << warning << "\n";
     const Settings settings = settingsForRun(saved, options);
 
-    std::unique_ptr<Host> host;
-    std::string windowProblem;
-    if (options.host == HostChoice::Window || options.host == HostChoice::Automatic) {
+    SessionOptions session;
+    session.journal = !options.noJournal && !options.replay;
+    session.continueLast = options.continueLast;
+    session.replay = options.replay;
+    session.speed = options.speed;
+    session.beforeClose = [&](Host& host) {
 #if BACKGAMMON_HAVE_SDL
-        try {
-            host = makeWindowHost(
-                {settings.scale, settings.squarePixels, settings.fullscreen, !settings.sound});
-        } catch (const std::runtime_error& e) {
-            windowProblem = e.what();
+        // Fullscreen switched in the window is kept for the next run.
+        if (const auto* window = dynamic_cast<const WindowHost*>(&host);
+            window && window->fullscreen() != settings.fullscreen && !settingsFile.empty()) {
+            saved.fullscreen = window->fullscreen();
+            std::string error;
+            if (!saveSettings(settingsFile, saved, error))
+                std::cerr << "backgammon: the settings are not kept: " << error << "\n";
         }
 #else
-        windowProblem =
-            "this build has no window (it needs SDL2: install libsdl2-dev and build again)";
+        (void)host;
 #endif
-        if (!host && options.host == HostChoice::Window) return fail(windowProblem);
-    }
-    if (!host) {
-#if BACKGAMMON_HAVE_TERMINAL
-        if (options.host == HostChoice::Terminal || (isatty(0) && isatty(1))) {
-            try {
-                host = makeTerminalHost({!settings.sound});
-            } catch (const std::runtime_error& e) {
-                return fail(e.what());
-            }
-        }
-#else
-        if (options.host == HostChoice::Terminal)
-            return fail("this build has no terminal host (it needs ncursesw)");
-#endif
-    }
-    if (!host)
-        return fail("no display and no terminal to play on (" + windowProblem +
-                    "); use --headless to run without one");
-    const int status = playGame(*host);
-#if BACKGAMMON_HAVE_SDL
-    // Fullscreen switched in the window is kept for the next run.
-    if (const auto* window = dynamic_cast<const WindowHost*>(host.get());
-        window && window->fullscreen() != settings.fullscreen && !settingsFile.empty()) {
-        saved.fullscreen = window->fullscreen();
-        std::string error;
-        if (!saveSettings(settingsFile, saved, error))
-            std::cerr << "backgammon: the settings are not kept: " << error << "\n";
-    }
-#endif
-    host.reset();  // gives the terminal back before anything is printed
-    return status;
+    };
+    return playSession(
+        session, [&] { return makeLiveHost(options, settings); }, std::cerr);
 }
 
 // A descriptor the shell left closed is held by /dev/null opened for reading, so no file

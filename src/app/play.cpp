@@ -5,9 +5,10 @@
 
 namespace bg {
 
-int playGame(Host& host) {
+int playGame(Host& host, bool* quit) {
     Machine machine(host);
     Game game(machine);
+    if (quit) *quit = false;
     try {
         game.runProgram();
     } catch (const ProgramExit& exit) {
@@ -15,6 +16,8 @@ int playGame(Host& host) {
             machine.setTextMode();
             machine.setTextWidth(80);
             machine.showKeyLabels();
+        } else if (quit) {
+            *quit = true;  // only the quit sequence leaves the graphics screen
         }
         return exit.status;
     }

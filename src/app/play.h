@@ -7,7 +7,8 @@
 namespace bg {
 
 // Returns the exit status. When the host ends the program, the screen is left the way
-// the quit sequence leaves it.
-int playGame(Host& host);
+// the quit sequence leaves it. quit, when given, says whether the game ended through its
+// quit sequence.
+int playGame(Host& host, bool* quit = nullptr);
 
 }  // namespace bg

@@ -6,8 +6,7 @@ HeadlessHost::HeadlessHost() : localTime_{"00:00:00", "01-01-2000"} {}
 
 void HeadlessHost::setScript(KeyScript script) {
     script_ = std::move(script);
-    next_ = 0;
-    usedOfStep_ = 0;
+    cursor_.reset();
 }
 
 void HeadlessHost::addKeys(const KeyScript& script) {
@@ -19,43 +18,27 @@ void HeadlessHost::addKeys(const std::vector<ScriptKey>& keys) {
 }
 
 long long HeadlessHost::keysLeft() const {
-    if (next_ >= script_.size()) return 0;
-    return script_.pollsFrom(next_) - usedOfStep_;
-}
-
-// Steps the script has finished with, and the key times, which only pace a replay.
-void HeadlessHost::skipMarks() {
-    while (next_ < script_.size()) {
-        const auto kind = script_.kind(next_);
-        const bool used = kind == KeyScript::Kind::Mark ||
-                          (kind == KeyScript::Kind::Key && usedOfStep_ >= 1) ||
-                          (kind == KeyScript::Kind::Waits && usedOfStep_ >= script_.waits(next_));
-        if (!used) return;
-        ++next_;
-        usedOfStep_ = 0;
-    }
+    return cursor_.pollsLeft(script_);
 }
 
 std::optional<std::string> HeadlessHost::nextKey() {
-    skipMarks();
-    // A poll that finds the script used up: the person is not there, so the run ends.
-    if (next_ >= script_.size()) throw ProgramExit{0};
-    if (script_.kind(next_) == KeyScript::Kind::TimeRead)
-        throw ScriptMismatch("the journal does not fit the game: it reads the time at line " +
-                             std::to_string(script_.timeReadLine(next_)) +
-                             " where the game waits for a key");
-    ++usedOfStep_;
-    return script_[next_].key;
+    switch (cursor_.peek(script_)) {
+        case ScriptCursor::Next::End:
+            // A poll that finds the script used up: the person is not there, so the run ends.
+            throw ProgramExit{0};
+        case ScriptCursor::Next::TimeRead:
+            throw ScriptMismatch("the journal does not fit the game: it reads the time at line " +
+                                 std::to_string(script_.timeReadLine(cursor_.step())) +
+                                 " where the game waits for a key");
+        default:
+            return cursor_.takePoll(script_);
+    }
 }
 
 LocalTime HeadlessHost::localTime() {
-    skipMarks();
-    if (next_ < script_.size() && script_.kind(next_) == KeyScript::Kind::TimeRead) {
-        ++next_;
-        usedOfStep_ = 0;
-        return script_.timeRead(next_ - 1);
-    }
-    if (script_.journal() && next_ < script_.size())
+    const auto next = cursor_.peek(script_);
+    if (next == ScriptCursor::Next::TimeRead) return cursor_.takeTimeRead(script_);
+    if (script_.journal() && next != ScriptCursor::Next::End)
         throw ScriptMismatch(
             "the journal does not fit the game: the game reads the time where the journal has "
             "a key");

@@ -11,12 +11,6 @@
 
 namespace bg {
 
-// A journal that does not fit the game it is played to: the game read the time where the
-// journal has a key, or polled where it has a time read.
-struct ScriptMismatch : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 class HeadlessHost : public Host {
   public:
     HeadlessHost();
@@ -44,11 +38,8 @@ class HeadlessHost : public Host {
     static constexpr Nanos kIdleStep{1'000'000};
 
   private:
-    void skipMarks();
-
     KeyScript script_;
-    std::size_t next_ = 0;      // the step being used
-    long long usedOfStep_ = 0;  // polls already taken from it
+    ScriptCursor cursor_;
     Nanos clock_{0};
     std::vector<Tone> tones_;
     LocalTime localTime_;

@@ -135,6 +135,41 @@ std::size_t KeyScript::bytesHeld() const {
            times_.capacity() * sizeof(TimeRead);
 }
 
+// ---- reading ----
+
+ScriptCursor::Next ScriptCursor::peek(const KeyScript& script) {
+    using Kind = KeyScript::Kind;
+    while (next_ < script.size()) {
+        const Kind kind = script.kind(next_);
+        if (kind == Kind::Mark) {
+            lastMark_ = script.markMillis(next_);
+        } else if (kind == Kind::TimeRead) {
+            return Next::TimeRead;
+        } else if (kind == Kind::Key && used_ == 0) {
+            return Next::Key;
+        } else if (kind == Kind::Waits && used_ < script.waits(next_)) {
+            return Next::Waits;
+        }
+        ++next_;
+        used_ = 0;
+    }
+    return Next::End;
+}
+
+ScriptKey ScriptCursor::takePoll(const KeyScript& script) {
+    ++used_;
+    return script[next_].key;
+}
+
+LocalTime ScriptCursor::takeTimeRead(const KeyScript& script) {
+    return script.timeRead(next_++);
+}
+
+long long ScriptCursor::pollsLeft(const KeyScript& script) const {
+    if (next_ >= script.size()) return 0;
+    return script.pollsFrom(next_) - used_;
+}
+
 // ---- parsing ----
 
 std::string quotedToken(std::string_view token, std::size_t wholeLength) {
@@ -228,6 +263,17 @@ void KeyScriptParser::endToken() {
                                 [&](const keys::KeyName& k) { return k.name == token; });
                named != std::end(keys::kKeyNames)) {
         script_.addKey(named->text);
+    } else if (token.starts_with("CODE=") || token.starts_with("SCAN=")) {
+        const std::string_view code = token.substr(5);
+        int n = 0;
+        const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), n);
+        if (ec != std::errc{} || end != code.data() + code.size() || n < 0 || n > 255)
+            fail("bad key code in " + quotedToken(token, tokenLength_) + where() +
+                 " (use CODE=N or SCAN=N with N from 0 to 255)");
+        if (token[0] == 'C')
+            script_.addKey(std::string(1, static_cast<char>(n)));
+        else
+            script_.addKey(keys::scan(n));
     } else if (token == "WAIT") {
         script_.addWaits(1);
     } else if (token.starts_with("WAIT*")) {
@@ -269,10 +315,11 @@ void KeyScriptParser::endToken() {
 }
 
 KeyScript KeyScriptParser::finish() {
-    if (tokenLength_) endToken();
+    // A journal always ends its lines: the last token of one that does not may be cut.
     if (script_.journal() && last_ != '\n')
         fail("the journal ends in the middle of line " + std::to_string(line_) +
              ": it was cut short");
+    if (tokenLength_) endToken();
     return std::move(script_);
 }
 

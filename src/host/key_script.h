@@ -3,6 +3,9 @@
 // A one-character token is that key; SPACE ENTER ESC UP DOWN LEFT RIGHT PGDN name keys;
 // WAIT is one poll that finds no key and WAIT*N is N of them.
 //
+// CODE=N is the key with character code N and SCAN=N the key without one whose scan code is
+// N, for keys that have no name (and '#', which would start a comment).
+//
 // Journals are key scripts with three more tokens: JOURNAL=1 first (the format),
 // TIME=HH:MM:SS,MM-DD-YYYY for a read of the local time and date, and @MS for the time of
 // the next key in milliseconds since the session began. A journal always ends with a line
@@ -90,7 +93,35 @@ class KeyScript {
     bool journal_ = false;
 };
 
+// Where a reader of a script has got to: the step the next poll or time read meets, the
+// key times passed over on the way.
+class ScriptCursor {
+  public:
+    enum class Next { End, Key, Waits, TimeRead };
+    Next peek(const KeyScript& script);
+    // Takes one poll (a key, or one of a run of waits) or the time read that peek met.
+    ScriptKey takePoll(const KeyScript& script);
+    LocalTime takeTimeRead(const KeyScript& script);
+    std::size_t step() const { return next_; }
+    // Keys and empty polls still to come.
+    long long pollsLeft(const KeyScript& script) const;
+    // The last key time passed, in milliseconds; -1 before the first.
+    long long lastMark() const { return lastMark_; }
+    void reset() { *this = ScriptCursor(); }
+
+  private:
+    std::size_t next_ = 0;
+    long long used_ = 0;  // polls already taken from the step
+    long long lastMark_ = -1;
+};
+
 struct KeyScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A journal that does not fit the game it is played to: the game read the time where the
+// journal has a key, or polled where it has a time read.
+struct ScriptMismatch : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

@@ -12,6 +12,8 @@ std::string usageText() {
            "       backgammon --headless [--keys FILE | --keys-text \"TOKENS\"]\n"
            "                  [--time HH:MM:SS] [--date MM-DD-YYYY]\n"
            "                  [--screenshot OUT.png] [--text] [--tones OUT.txt]\n"
+           "       backgammon [--window | --terminal] [--no-journal | --continue]\n"
+           "       backgammon [--window | --terminal] --replay JOURNAL [--speed N]\n"
            "       backgammon --help | --version\n"
            "\n"
            "  --window          play in a window (the default when there is a display)\n"
@@ -28,12 +30,17 @@ std::string usageText() {
            "  --time, --date    the local time and date the game reads (default: the real ones)\n"
            "  --screenshot F    write the final 320 x 200 picture as a PNG\n"
            "  --text            print the 25 text rows read back from the final picture\n"
-           "  --tones F         write every tone: start ms, frequency Hz, length in 1/32 tick\n";
+           "  --tones F         write every tone: start ms, frequency Hz, length in 1/32 tick\n"
+           "  --no-journal      do not record the session (journals are kept in\n"
+           "                    $XDG_STATE_HOME/backgammon, by default ~/.local/state/backgammon)\n"
+           "  --continue        go on with the last session that was not quit\n"
+           "  --replay JOURNAL  play a journal back at the pace it was played; a key stops it\n"
+           "  --speed N         play it back N times faster (1 to 100)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options o;
-    bool headlessOnly = false, windowOnly = false;
+    bool headlessOnly = false, windowOnly = false, liveOnly = false, speedGiven = false;
     auto chooseHost = [&](HostChoice h, const std::string& name) {
         if (o.host != HostChoice::Automatic && o.host != h)
             throw OptionError{name + " cannot be combined with another host option"};
@@ -97,6 +104,24 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
             windowOnly = true;
+        } else if (a == "--no-journal") {
+            o.noJournal = true;
+            liveOnly = true;
+        } else if (a == "--continue") {
+            o.continueLast = true;
+            liveOnly = true;
+        } else if (a == "--replay") {
+            o.replay = value();
+            liveOnly = true;
+        } else if (a == "--speed") {
+            const std::string v = value();
+            int n = 0;
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > 100)
+                throw OptionError{"--speed wants a whole number from 1 to 100, not '" + v + "'"};
+            o.speed = n;
+            speedGiven = true;
+            liveOnly = true;
         } else if (a == "--mute") {
             o.mute = true;
         } else {
@@ -110,6 +135,15 @@ Options parseOptions(const std::vector<std::string>& arguments) {
                 "--keys, --keys-text, --time, --date, --screenshot, --text and "
                 "--tones belong to --headless"};
     }
+    if (liveOnly && (headlessOnly || o.host == HostChoice::Headless))
+        throw OptionError{
+            "--no-journal, --continue, --replay and --speed belong to the window and the "
+            "terminal (a headless run replays a journal with --keys)"};
+    if (speedGiven && !o.replay) throw OptionError{"--speed belongs to --replay"};
+    if (o.replay && (o.continueLast || o.noJournal))
+        throw OptionError{"--replay cannot be combined with --continue or --no-journal"};
+    if (o.continueLast && o.noJournal)
+        throw OptionError{"--continue cannot be combined with --no-journal"};
     if (windowOnly) {
         if (o.host == HostChoice::Automatic) o.host = HostChoice::Window;
         if (o.host != HostChoice::Window)

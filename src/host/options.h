@@ -26,6 +26,11 @@ struct Options {
     bool squarePixels = false;
     bool fullscreen = false;
     bool mute = false;
+    // Journals of the window and the terminal.
+    bool noJournal = false;
+    bool continueLast = false;
+    std::optional<std::string> replay;
+    int speed = 1;
 };
 
 struct OptionError {

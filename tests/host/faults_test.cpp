@@ -57,7 +57,8 @@ int runWindowBriefly(const std::string& audioDriver, const std::string& errPath)
         setenv("SDL_AUDIODRIVER", audioDriver.c_str(), 1);
         if (!freopen(errPath.c_str(), "w", stderr) || !freopen("/dev/null", "r", stdin)) _exit(99);
         const std::string binary = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon";
-        execl(binary.c_str(), binary.c_str(), "--window", static_cast<char*>(nullptr));
+        execl(binary.c_str(), binary.c_str(), "--window", "--no-journal",
+              static_cast<char*>(nullptr));
         _exit(98);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -1,0 +1,416 @@
+// Journals: a recorded session replays exactly, a cut one continues where it stopped, a
+// paced replay keeps the time keys were typed, and bad journals are refused in one line.
+
+#include "host/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/headless_run.h"
+#include "app/play.h"
+#include "app/session.h"
+#include "display/machine.h"
+#include "display/screen_reader.h"
+#include "game/game.h"
+#include "host/headless_host.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "support/temp_folder.h"
+
+namespace bg {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+long lineCount(const std::string& s) {
+    return std::count(s.begin(), s.end(), '\n');
+}
+
+std::uint64_t hashOf(const Picture& p) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : p) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// Sits above everything the game talks to and notes the picture at every prompt that takes
+// a key.
+class PromptProbe : public Host {
+  public:
+    explicit PromptProbe(Host& inner) : inner_(inner) {}
+    std::vector<std::uint64_t> prompts;
+
+    void show(const Picture& p) override {
+        picture_ = &p;
+        inner_.show(p);
+    }
+    std::optional<std::string> nextKey() override {
+        auto key = inner_.nextKey();
+        if (key && picture_) prompts.push_back(hashOf(*picture_));
+        return key;
+    }
+    Nanos now() override { return inner_.now(); }
+    void waitUntil(Nanos d) override { inner_.waitUntil(d); }
+    void idle() override { inner_.idle(); }
+    void play(const Tone& t) override { inner_.play(t); }
+    LocalTime localTime() override { return inner_.localTime(); }
+    void setGraphicsScreen(bool on) override { inner_.setGraphicsScreen(on); }
+
+  private:
+    Host& inner_;
+    const Picture* picture_ = nullptr;
+};
+
+// A live player whose clock moves on between reads, as a real one does.
+class TickingHost : public HeadlessHost {
+  public:
+    LocalTime localTime() override {
+        const int s = 10 + reads_++;
+        return {"21:07:" + std::to_string(s), "03-17-2027"};
+    }
+
+  private:
+    int reads_ = 0;
+};
+
+struct Outcome {
+    std::vector<std::uint64_t> prompts;
+    std::vector<std::tuple<long long, long long, int, int>> tones;
+    std::uint64_t picture = 0;
+    std::string humanScore, computerScore, screen;
+    bool quit = false;
+};
+
+std::vector<std::tuple<long long, long long, int, int>> toneList(const std::vector<Tone>& tones) {
+    std::vector<std::tuple<long long, long long, int, int>> list;
+    for (const Tone& t : tones)
+        list.emplace_back(t.start.count(), t.end.count(), t.frequency, t.units);
+    return list;
+}
+
+// Plays the game on host (the probe above it) and reads what it left.
+Outcome playOn(Host& host, const HeadlessHost& log) {
+    PromptProbe probe(host);
+    Machine machine(probe);
+    Game game(machine);
+    Outcome o;
+    try {
+        game.runProgram();
+    } catch (const ProgramExit&) {
+        o.quit = !machine.graphicsScreen();
+    }
+    o.prompts = probe.prompts;
+    o.tones = toneList(log.tones());
+    o.picture = hashOf(machine.picture());
+    o.humanScore = game.humanScore.digits();
+    o.computerScore = game.computerScore.digits();
+    o.screen = screenText(machine.picture());
+    return o;
+}
+
+// A live session from a key script, recorded.
+std::string record(const std::string& keys, Outcome* outcome = nullptr) {
+    TickingHost live;
+    live.setScript(parseKeyScript(keys));
+    std::string journal;
+    RecordingHost recorder(live, [&](std::string_view text) { journal += text; });
+    const Outcome o = playOn(recorder, live);
+    recorder.finish(o.quit);
+    if (outcome) *outcome = o;
+    return journal;
+}
+
+Outcome replayHeadless(const std::string& journal) {
+    HeadlessHost host;
+    host.setLocalTime({"00:00:00", "01-01-2000"});  // the journal's own reads must win
+    host.setScript(parseKeyScript(journal));
+    return playOn(host, host);
+}
+
+// Five whole games, then the quit.
+const std::string& fiveGames() {
+    static const std::string keys =
+        slurp(std::string(BACKGAMMON_SOURCE_DIR) + "/tests/data/five_games.keys") + " Q";
+    return keys;
+}
+
+TEST(Journal, AReplayedJournalGivesEveryPromptToneAndScoreOfTheSession) {
+    // Five whole games to the quit, and a session that ends mid-game with keys the game
+    // only takes as "any key".
+    for (const std::string& keys :
+         {fiveGames(), std::string("CODE=9 WAIT*40 SCAN=59 CODE=35 WAIT*3 SPACE LEFT LEFT SPACE "
+                                   "CODE=233 LEFT SPACE q CODE=35")}) {
+        Outcome live;
+        const std::string journal = record(keys, &live);
+        ASSERT_GT(live.prompts.size(), 5u);
+        const Outcome again = replayHeadless(journal);
+        EXPECT_EQ(again.prompts, live.prompts);
+        EXPECT_EQ(again.tones, live.tones);
+        EXPECT_EQ(again.picture, live.picture);
+        EXPECT_EQ(again.humanScore, live.humanScore);
+        EXPECT_EQ(again.computerScore, live.computerScore);
+        EXPECT_EQ(again.quit, live.quit);
+
+        // And through the command line, as a key file.
+        Options options;
+        options.host = HostChoice::Headless;
+        options.keysText = journal;
+        options.text = true;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(options, out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), live.screen);
+    }
+}
+
+TEST(Journal, WritesTimeReadsKeysWithTheirTimesAndRunsOfWaits) {
+    const std::string journal = record("WAIT*30 SPACE WAIT SPACE q Q Q");
+    std::istringstream lines(journal);
+    std::vector<std::string> l;
+    for (std::string line; std::getline(lines, line);) l.push_back(line);
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[0][0], '#');
+    EXPECT_EQ(l[1], "JOURNAL=1");
+    EXPECT_EQ(l[2], "TIME=21:07:10,03-17-2027");  // start-up reads the time, then the date
+    EXPECT_EQ(l[3], "TIME=21:07:11,03-17-2027");
+    EXPECT_TRUE(l[4].starts_with("WAIT*30 @")) << l[4];
+    EXPECT_TRUE(l[4].ends_with(" SPACE")) << l[4];
+    EXPECT_EQ(l.back(), "# quit");
+    EXPECT_EQ(journal.back(), '\n');
+    // The tokens of keys without a name read back as the same keys.
+    for (const std::string& key :
+         {std::string("#"), std::string("\t"), keys::scan(59), std::string("\xe9"),
+          std::string(" "), std::string("q"), std::string(keys::kUp), std::string(1, '\0')}) {
+        EXPECT_EQ(parseKeyScript(keyToken(key))[0].key, key) << keyToken(key);
+    }
+}
+
+TEST(Journal, BadJournalsGetOneClearLine) {
+    const std::string good = record("WAIT*3 SPACE LEFT LEFT SPACE RIGHT");
+    std::string noTimes = good;
+    for (std::size_t at; (at = noTimes.find("TIME=")) != std::string::npos;)
+        noTimes.erase(at, noTimes.find('\n', at) - at + 1);
+    std::string timeAtAKey = good;
+    timeAtAKey.insert(timeAtAKey.find("LEFT"), "TIME=10:00:00,01-01-2026 ");
+    struct Case {
+        std::string journal;
+        std::string says;
+    };
+    const Case cases[] = {
+        {good.substr(0, good.size() - 3), "ends in the middle of line"},
+        {"JOURNAL=1\n\x7f\x45LF\x02\x01\n", "unknown token '\\x7fELF\\x02\\x01' at line 2"},
+        {"JOURNAL=2\nTIME=10:00:00,01-01-2026\n", "a journal of another version"},
+        {"JOURNAL=1\nTIME=25:00:00,01-01-2026\n", "bad time read"},
+        {noTimes, "the game reads the time where the journal has a key"},
+        {timeAtAKey, "where the game waits for a key"},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.host = HostChoice::Headless;
+        options.keysText = c.journal;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(options, out, err), 2) << c.says;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_EQ(lineCount(err.str()), 1) << err.str();
+    }
+}
+
+// Lines of a journal, the first n of them and the rest.
+std::pair<std::string, std::string> cutAfter(const std::string& journal, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) at = journal.find('\n', at) + 1;
+    return {journal.substr(0, at), journal.substr(at)};
+}
+
+TEST(Journal, AContinuedSessionEndsAsTheWholeOneAndItsJournalReplaysIt) {
+    Outcome whole;
+    const std::string journal = record(fiveGames(), &whole);
+    // Cut at a computer's "<SPACE>" (the replay then runs its whole move before going on)
+    // and at a point of the human's turn.
+    const std::size_t spaceAt =
+        std::count(journal.begin(), journal.begin() + journal.find("SPACE\n", 4000), '\n') + 1;
+    for (std::size_t lines : {spaceAt, std::size_t{60}, std::size_t{300}}) {
+        SCOPED_TRACE(lines);
+        const auto [before, after] = cutAfter(journal, lines);
+        std::string continued = before;
+        HeadlessHost live;
+        live.setScript(parseKeyScript(after));  // what the player types once back
+        std::unique_ptr<RecordingHost> recorder;
+        int tonesBeforeLive = 0;
+        ReplayHost replay(parseKeyScript(before), [&]() -> Host& {
+            tonesBeforeLive = static_cast<int>(live.tones().size());
+            recorder = std::make_unique<RecordingHost>(
+                live, [&](std::string_view t) { continued += t; }, 0);
+            return *recorder;
+        });
+        const Outcome o = playOn(replay, live);
+        ASSERT_TRUE(replay.handedOver());
+        recorder->finish(o.quit);
+        EXPECT_EQ(tonesBeforeLive, 0);  // no sound while the journal replays
+        EXPECT_EQ(o.picture, whole.picture);
+        EXPECT_EQ(o.humanScore, whole.humanScore);
+        EXPECT_EQ(o.computerScore, whole.computerScore);
+        EXPECT_TRUE(o.quit);
+        // The live tones follow one another on one clock.
+        for (std::size_t k = 1; k < o.tones.size(); ++k)
+            EXPECT_GE(std::get<0>(o.tones[k]), std::get<0>(o.tones[k - 1]));
+        const Outcome again = replayHeadless(continued);
+        EXPECT_EQ(again.picture, whole.picture);
+        EXPECT_EQ(again.prompts, whole.prompts);
+    }
+}
+
+// A live host that waits on a virtual clock and types the given keys.
+TEST(Journal, APacedReplayKeepsTheTimesKeysWereTypedAndAKeyStopsIt) {
+    const std::string journal =
+        "JOURNAL=1\nTIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\n@2000 SPACE\n"
+        "TIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\n@9000 LEFT\n@12000 SPACE\n";
+    for (int speed : {1, 4}) {
+        SCOPED_TRACE(speed);
+        HeadlessHost viewer;
+        viewer.setScript(parseKeyScript("WAIT*20000"));
+        std::vector<long long> at;
+        struct Timing : PromptProbe {
+            using PromptProbe::PromptProbe;
+            Host* live = nullptr;
+            std::vector<long long>* at = nullptr;
+            std::optional<std::string> nextKey() override {
+                auto key = PromptProbe::nextKey();
+                if (key) at->push_back(live->now().count() / 1'000'000);
+                return key;
+            }
+        };
+        ReplayHost replay(parseKeyScript(journal), viewer, speed);
+        Timing timing(replay);
+        timing.live = &viewer;
+        timing.at = &at;
+        Machine machine(timing);
+        Game game(machine);
+        EXPECT_THROW(
+            {
+                // Past the journal the game waits for the viewer, whose keys run out here.
+                game.runProgram();
+            },
+            ProgramExit);
+        ASSERT_EQ(at.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const long long due = std::array<long long, 3>{2000, 9000, 12000}[k] / speed;
+            EXPECT_GE(at[k], due);
+            EXPECT_LT(at[k], due + 50);
+        }
+    }
+    // A key of the viewer ends the replay before the journal's next key: the title stays.
+    HeadlessHost viewer;
+    viewer.setScript(parseKeyScript("WAIT x"));
+    ReplayHost replay(parseKeyScript(journal), viewer, 1);
+    Machine machine(replay);
+    Game game(machine);
+    EXPECT_THROW(game.runProgram(), ProgramExit);
+    EXPECT_EQ(rowText(machine.picture(), 19).substr(11, 18), "<SPACE>  TO  BEGIN");
+    EXPECT_TRUE(game.winTypeName[1].empty());
+}
+
+// Sessions on the files: where journals go, their modes, continuing the last unfinished
+// one, pruning, and a journal that cannot be written.
+TEST(JournalFiles, SessionsAreRecordedContinuedAndPruned) {
+    const test::TempFolder state("state");
+    SessionOptions options;
+    options.folder = state / "backgammon";
+    std::string typed;
+    const MakeHost makeHost = [&] {
+        auto host = std::make_unique<HeadlessHost>();
+        host->setScript(parseKeyScript(typed));
+        return std::unique_ptr<Host>(std::move(host));
+    };
+    std::ostringstream err;
+    // A session closed mid-game.
+    typed = "SPACE WAIT*5 LEFT LEFT";
+    EXPECT_EQ(playSession(options, makeHost, err), 0);
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    auto journals = listJournals(options.folder);
+    ASSERT_EQ(journals.size(), 1u);
+    struct stat st {};
+    stat(options.folder.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    stat(journals[0].c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(latestUnfinishedJournal(options.folder), journals[0]);
+    const Outcome closed = replayHeadless(slurp(journals[0]));
+
+    // Continued: the same picture first, then on to the quit, in the same journal.
+    typed = "q Q";
+    options.continueLast = true;
+    EXPECT_EQ(playSession(options, makeHost, err), 0);
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    EXPECT_EQ(listJournals(options.folder), journals);
+    const std::string whole = slurp(journals[0]);
+    EXPECT_TRUE(whole.ends_with(kJournalQuitLine));
+    const Outcome both = replayHeadless(whole);
+    ASSERT_GT(both.prompts.size(), closed.prompts.size());
+    EXPECT_EQ(std::vector<std::uint64_t>(both.prompts.begin(),
+                                         both.prompts.begin() + closed.prompts.size()),
+              closed.prompts);
+    EXPECT_TRUE(both.quit);
+    EXPECT_EQ(latestUnfinishedJournal(options.folder), std::nullopt);
+
+    // Nothing left to continue: one line, and a new session.
+    EXPECT_EQ(playSession(options, makeHost, err), 0);
+    EXPECT_NE(err.str().find("no unfinished session"), std::string::npos);
+    EXPECT_EQ(lineCount(err.str()), 1);
+    EXPECT_EQ(listJournals(options.folder).size(), 2u);
+
+    // The oldest go beyond the number kept.
+    options.continueLast = false;
+    for (int k = 0; k < 30; ++k)
+        std::ofstream(options.folder + "/session-1999" + std::to_string(10 + k) + ".journal");
+    typed = "SPACE";
+    EXPECT_EQ(playSession(options, makeHost, err), 0);
+    journals = listJournals(options.folder);
+    EXPECT_EQ(journals.size(), static_cast<std::size_t>(kKeptJournals));
+    EXPECT_EQ(fs::path(journals[0]).filename(), "session-199923.journal");  // 10 to 22 went
+}
+
+TEST(JournalFiles, AJournalThatCannotBeWrittenCostsOneWarning) {
+    const test::TempFolder state("state");
+    std::ofstream(state / "file");
+    SessionOptions options;
+    options.folder = state / "file/backgammon";  // below a file: no folder can be made
+    const MakeHost makeHost = [] {
+        auto host = std::make_unique<HeadlessHost>();
+        host->setScript(parseKeyScript("SPACE q"));
+        return std::unique_ptr<Host>(std::move(host));
+    };
+    std::ostringstream err;
+    EXPECT_EQ(playSession(options, makeHost, err), 0);
+    EXPECT_NE(err.str().find("without a journal"), std::string::npos) << err.str();
+    EXPECT_EQ(lineCount(err.str()), 1);
+    // A journal that does not fit is refused before anything is shown.
+    options.folder = state / "journals";
+    fs::create_directory(options.folder);
+    std::ofstream(options.folder + "/session-1.journal") << "JOURNAL=1\nSPACE\n";
+    options.continueLast = true;
+    std::ostringstream err2;
+    bool made = false;
+    EXPECT_EQ(playSession(
+                  options,
+                  [&] {
+                      made = true;
+                      return makeHost();
+                  },
+                  err2),
+              2);
+    EXPECT_FALSE(made);
+    EXPECT_NE(err2.str().find("cannot continue"), std::string::npos) << err2.str();
+}
+
+}  // namespace
+}  // namespace bg
