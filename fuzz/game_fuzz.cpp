@@ -1,14 +1,17 @@
 // Fuzz target: whole headless games with the fuzzer's bytes as the keys. Each byte is one
 // poll: a key of the game's own, a stray key, or a run of polls that find none. The board
-// must keep its fifteen checkers a side and no point may be held by both.
+// must keep its fifteen checkers a side and no point may be held by both; a run that breaks
+// that is printed as a journal before the fuzzer stops.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
+#include "host/journal.h"
 
 namespace {
 
@@ -17,22 +20,29 @@ using namespace bg;
 class FuzzHost : public HeadlessHost {
   public:
     const Game* game = nullptr;
+    const std::string* journal = nullptr;
     std::optional<std::string> nextKey() override {
         if (game && !game->winTypeName[1].empty()) check(*game);  // past the title screen
         return HeadlessHost::nextKey();
     }
-    static void check(const Game& g) {
+    void check(const Game& g) const {
+        if (!holds(g)) {
+            // The run so far, as a journal that replays it: backgammon --headless --keys FILE.
+            if (journal) std::fwrite(journal->data(), 1, journal->size(), stderr);
+            __builtin_trap();
+        }
+    }
+    static bool holds(const Game& g) {
         int computer = 0, human = 0;
         for (int p = 0; p <= 25; ++p) {
-            if (g.computerMen[p] < 0 || g.humanMen[p] < 0) __builtin_trap();
+            if (g.computerMen[p] < 0 || g.humanMen[p] < 0) return false;
             computer += g.computerMen[p];
             human += g.humanMen[p];
         }
-        if (computer != 15 || !(human == 15 || (human == 14 && g.pickState == -1)))
-            __builtin_trap();
+        if (computer != 15 || !(human == 15 || (human == 14 && g.pickState == -1))) return false;
         for (int p = 1; p <= 24; ++p)
-            if (g.computerMen[p] > 0 && g.humanMen[25 - p] > 0) __builtin_trap();
-        if (!g.computerMayDouble && !g.humanMayDouble) __builtin_trap();
+            if (g.computerMen[p] > 0 && g.humanMen[25 - p] > 0) return false;
+        return g.computerMayDouble || g.humanMayDouble;
     }
 };
 
@@ -57,9 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzHost host;
     host.setLocalTime({"10:20:" + std::to_string(10 + size % 50), "12-20-2026"});
     host.setScript(std::move(script));
-    Machine machine(host);
+    std::string journal;
+    RecordingHost recorder(host, [&](std::string_view text) { journal += text; });
+    Machine machine(recorder);
     Game game(machine);
     host.game = &game;
+    host.journal = &journal;
     try {
         game.runProgram();
     } catch (const ProgramExit&) {

@@ -4,8 +4,8 @@
 //   soak [--games N] [--seed S] [--print-script]
 //
 // Each run plays several games from one seed (new game at the prompt, Q at the end).
-// A failure prints the seed and the key script that reproduce it, for --keys-text or a
-// key file, and the exit status is 1.
+// A failure prints the seed and the run's journal, which reproduces it as a key file for
+// --headless --keys, and the exit status is 1.
 
 #include <array>
 #include <charconv>
@@ -25,6 +25,7 @@
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
+#include "host/journal.h"
 
 namespace {
 
@@ -155,10 +156,9 @@ class SoakRun {
         if (!quit_) fail("the run ended without the quit sequence");
         return rolls_;
     }
-    const std::string& script() const { return script_; }
-    std::string clockOptions() {
-        const LocalTime t = host_.localTime();
-        return "--time " + t.time + " --date " + t.date;
+    const std::string& journal() {
+        recorder_.finish(quit_);
+        return journal_;
     }
     int games() const { return gamesOver_; }
 
@@ -190,8 +190,6 @@ class SoakRun {
                 asked = KeyMaker::Question::Double;
             key = maker_.next(token, prompt, gamesOver_ >= kGamesPerRun, asked);
         }
-        script_ += token;
-        script_ += (++tokens_ % 16 == 0) ? '\n' : ' ';
         if (prompt && (token == "Q" || token == "q")) quit_ = true;
         return key;
     }
@@ -368,10 +366,13 @@ class SoakRun {
     std::array<bool, 13> tainted_{};  // columns where the two halves' stacks have met
     bool scrolled_ = false;
     SoakHost host_;
-    Machine machine_{host_};
+    // Every run is recorded as a journal: a failing one is printed in the one format that
+    // reproduces everything.
+    std::string journal_;
+    RecordingHost recorder_{host_, [this](std::string_view text) { journal_ += text; }};
+    Machine machine_{recorder_};
     Game game_{machine_};
-    std::string script_;
-    long tokens_ = 0, keysUsed_ = 0, rolls_ = 0, rollsThisGame_ = 0;
+    long keysUsed_ = 0, rolls_ = 0, rollsThisGame_ = 0;
     int lastTurn_ = -1, gamesOver_ = 0;
     bool scored_ = false, quit_ = false;
     BigCount humanPoints_{0}, computerPoints_{0};
@@ -424,15 +425,14 @@ int main(int argc, char** argv) {
             played += run.games();
             if (printScript) {
                 // One run as a key script for the headless mode, its clock in the comment.
-                std::cout << "# backgammon --headless " << run.clockOptions() << " --keys FILE\n"
-                          << run.script() << "\n";
+                std::cout << run.journal();
                 return 0;
             }
         } catch (const Failure& f) {
             std::cerr << "soak: seed " << seed << ": " << f.what << "\n"
-                      << "soak: reproduce with backgammon --headless " << run.clockOptions()
-                      << " --keys FILE, the key script below in FILE\n"
-                      << run.script() << "\n";
+                      << "soak: reproduce with backgammon --headless --keys FILE, the journal "
+                         "below in FILE\n"
+                      << run.journal();
             return 1;
         }
     }
