@@ -903,7 +903,8 @@ TEST(TerminalValgrind, AGameWithSoundLeavesNothingBehind) {
                      "--error-exitcode=3",
                      std::string("--suppressions=") + suppressions,
                      BACKGAMMON_BINARY_DIR "/backgammon",
-                     "--terminal"};
+                     "--terminal",
+                     "--no-journal"};
     PtyRun run(setup);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(
