@@ -47,8 +47,12 @@ float SquareWaveSynth::nextSample() {
         v = 0.5;
         runStart_ = false;
     } else {
+        // The falling edge's phase comes from the same comparison as the wave's sign: a
+        // phase a hair below one half whose shifted copy rounded up to 1 would otherwise
+        // take the correction of the step just passed and double the sample.
         const double t = phase_, dt = step_;
-        v = (t < 0.5 ? 1.0 : -1.0) + blep(t, dt) - blep(std::fmod(t + 0.5, 1.0), dt);
+        const bool high = t < 0.5;
+        v = (high ? 1.0 : -1.0) + blep(t, dt) - blep(high ? t + 0.5 : t - 0.5, dt);
     }
     phase_ += step_;
     if (phase_ >= 1.0) phase_ -= 1.0;

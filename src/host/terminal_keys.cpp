@@ -2,8 +2,8 @@
 
 #include <curses.h>
 
+#include "host/code_page.h"
 #include "host/terminal_host.h"
-#include "host/window_host.h"
 
 namespace bg {
 

@@ -1,21 +1,32 @@
 #include "host/window_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <stdexcept>
 #include <thread>
 
 #include "host/audio_output.h"
+#include "host/code_page.h"
 #include "host/local_time.h"
 #include "host/png_file.h"
+
+// Xlib names that clash with the host's own.
+#undef KeyPress
+#undef None
 
 namespace bg {
 
@@ -23,28 +34,87 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The screen's width for a picture height: 4:3, or 320:200 with square pixels.
+// The screen's width for a picture height: 4:3, or 320:200 with square pixels; never
+// narrower than the picture, so no picture column is lost.
 int widthFor(int height, bool squarePixels) {
-    return squarePixels ? height * kScreenWidth / kScreenHeight : (height * 4 + 1) / 3;
+    const int w = squarePixels ? height * kScreenWidth / kScreenHeight : (height * 4 + 1) / 3;
+    return std::max(w, kScreenWidth);
 }
 
 // Room left on the screen for the window's title bar and frame.
 constexpr int kDecoration = 40;
 
+// ---- signals: SIGINT and SIGTERM end the game at its next wait ----
+
+volatile sig_atomic_t g_exitSignal = 0;
+int g_wakePipe[2] = {-1, -1};  // a byte in it wakes the wait
+
+void onEnd(int signal) {
+    // Asked twice: the game did not get to a wait, so end here.
+    if (g_exitSignal != 0) ::_exit(128 + signal);
+    g_exitSignal = signal;
+    const int saved = errno;
+    const char byte = 1;
+    if (g_wakePipe[1] >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(g_wakePipe[1], &byte, 1);
+    errno = saved;
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM};
+
+// ---- the X connection, for the wait and for a window someone else destroys ----
+
+// Errors about our own window once it is gone (destroyed by another program) are expected;
+// any other error goes to the handler that was there before.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFn g_previousXHandler = nullptr;
+volatile unsigned long g_xwindow = 0;
+volatile bool g_xwindowGone = false;
+
+int onXError(Display* display, XErrorEvent* error) {
+    if (g_xwindow != 0 && error->resourceid == g_xwindow &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        g_xwindowGone = true;
+        return 0;
+    }
+    return g_previousXHandler ? g_previousXHandler(display, error) : 0;
+}
+
+// The few Xlib calls the host makes itself, from the library SDL has already loaded.
+struct Xlib {
+    XErrorHandlerFn (*setErrorHandler)(XErrorHandlerFn) = nullptr;
+    int (*connectionNumber)(Display*) = nullptr;
+    Status (*getGeometry)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
+                          unsigned*) = nullptr;
+
+    bool load() {
+        void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib) return false;
+        setErrorHandler =
+            reinterpret_cast<decltype(setErrorHandler)>(dlsym(lib, "XSetErrorHandler"));
+        connectionNumber =
+            reinterpret_cast<decltype(connectionNumber)>(dlsym(lib, "XConnectionNumber"));
+        getGeometry = reinterpret_cast<decltype(getGeometry)>(dlsym(lib, "XGetGeometry"));
+        dlclose(lib);  // SDL still holds it
+        return setErrorHandler && connectionNumber && getGeometry;
+    }
+};
+
 }  // namespace
 
-Size windowSize(const WindowOptions& options, Size usable) {
-    int rows = options.scale;
-    if (rows <= 0) {
-        rows = 1;
-        for (int k = 2; k <= 64; ++k) {
-            const int h = kScreenHeight * k;
-            if (h > usable.height - kDecoration || widthFor(h, options.squarePixels) > usable.width)
-                break;
-            rows = k;
-        }
+int windowScale(const WindowOptions& options, Size usable) {
+    int rows = 1;
+    for (int k = 2; k <= 64; ++k) {
+        const int h = kScreenHeight * k;
+        if (h > usable.height - kDecoration || widthFor(h, options.squarePixels) > usable.width)
+            break;
+        rows = k;
     }
-    const int h = kScreenHeight * rows;
+    return options.scale > 0 ? std::min(options.scale, rows) : rows;
+}
+
+Size windowSize(const WindowOptions& options, Size usable) {
+    const int h = kScreenHeight * windowScale(options, usable);
     return {widthFor(h, options.squarePixels), h};
 }
 
@@ -64,69 +134,79 @@ Rect pictureRect(Size output, bool squarePixels) {
     return {(output.width - w) / 2, (output.height - h) / 2, w, h};
 }
 
-struct WindowHost::Impl {
+struct WindowHost::Impl final : PacedScreen {
     WindowOptions options;
     SteadyClock::time_point origin = SteadyClock::now();
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;  // the window's pixels; gone after a resize
     SDL_Surface* staging = nullptr;
+    Size real{};       // what is really drawn into: the surface, or less of it
     bool full = true;  // the whole window needs drawing
     std::unique_ptr<ToneOutput> audio;
-
-    std::deque<std::string> keys;
+    Pacing pacing{*this};
     bool expectText = false;
-    Nanos lastPump{-1'000'000'000};
-
-    const Picture* latest = nullptr;  // the game's picture, which outlives the host's use
-    Picture shown{};                  // what the screen holds
-    bool everShown = false;
-    bool repaint = true;  // the screen needs the picture again (exposed, resized)
-    Nanos lastPresent{-1'000'000'000};
-    Nanos refresh{16'666'667};
     long long presents = 0;
     bool capture = false;
     Frame frame;
 
-    Nanos now() const { return Nanos{SteadyClock::now() - origin}; }
+    // On X11 the host waits on the display connection itself: SDL's own timed wait sends
+    // the window a wake-up message through a second connection whenever an event arrives
+    // during it, and when that event is a close the window is destroyed before the server
+    // has taken the message, which it answers with a fatal BadWindow.
+    Xlib xlib;
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    int xfd = -1;
+    bool ownXHandler = false;
+    bool nowhere = false;  // a driver without a screen (the tests' dummy): nothing to wait on
 
-    // The screen is behind the game's picture.
-    bool stale() const { return repaint || (latest && (!everShown || *latest != shown)); }
-    bool visible() const {
+    Nanos now() override { return Nanos{SteadyClock::now() - origin}; }
+
+    bool canPresent() override {
         return !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
     }
-    Nanos nextPresent() const { return lastPresent + refresh; }
 
     void readRefreshRate() {
         SDL_DisplayMode mode{};
         int hz = 60;
         if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
             hz = mode.refresh_rate;
-        refresh = Nanos{1'000'000'000LL / hz};
+        pacing.setRefresh(Nanos{1'000'000'000LL / hz});
     }
 
-    // The window's own pixels: only the part of the picture that changed is scaled into
-    // them and sent, so the title's rolling dice cost little even without a GPU.
-    void present() {
-        if (!surface) {
-            surface = SDL_GetWindowSurface(window);
-            if (!surface) {
-                lastPresent = now();  // try again next refresh, not in a tight loop
-                return;
-            }
-            full = true;
+    // The window's own pixels, laid out for what is really drawn into: without a window
+    // manager a window asked to fill the screen keeps its size while SDL's surface takes
+    // the screen's.
+    bool takeSurface() {
+        surface = SDL_GetWindowSurface(window);
+        if (!surface) return false;
+        real = {surface->w, surface->h};
+        if (display && xwindow && !g_xwindowGone) {
+            ::Window root = 0;
+            int x = 0, y = 0;
+            unsigned w = 0, h = 0, border = 0, depth = 0;
+            if (xlib.getGeometry(display, xwindow, &root, &x, &y, &w, &h, &border, &depth))
+                real = {std::min(real.width, static_cast<int>(w)),
+                        std::min(real.height, static_cast<int>(h))};
         }
-        static const Picture blank{};
-        const Picture& p = latest ? *latest : blank;
-        const Rect r = pictureRect({surface->w, surface->h}, options.squarePixels);
+        full = true;
+        return true;
+    }
+
+    // Only the part of the picture that changed is scaled into the window's pixels and
+    // sent, so the title's rolling dice cost little even without a GPU.
+    void present(const Picture& p, const Picture* before) override {
+        if (!surface && !takeSurface()) return;
+        const Rect r = pictureRect(real, options.squarePixels);
         int x0 = 0, x1 = kScreenWidth - 1, y0 = 0, y1 = kScreenHeight - 1;
-        if (!full && everShown) {
+        if (!full && before) {
             x0 = kScreenWidth;
             x1 = -1;
             y0 = kScreenHeight;
             y1 = -1;
             for (int y = 0; y < kScreenHeight; ++y) {
                 const std::uint8_t* a = &p[y * kScreenWidth];
-                const std::uint8_t* b = &shown[y * kScreenWidth];
+                const std::uint8_t* b = &(*before)[y * kScreenWidth];
                 if (std::memcmp(a, b, kScreenWidth) == 0) continue;
                 y0 = std::min(y0, y);
                 y1 = y;
@@ -137,19 +217,17 @@ struct WindowHost::Impl {
                 x1 = std::max(x1, last);
             }
         }
-        shown = p;
-        everShown = true;
-        SDL_Rect update{0, 0, surface->w, surface->h};
+        SDL_Rect update{0, 0, real.width, real.height};
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         if (y1 >= y0 && r.width > 0 && r.height > 0) {
             if (surface->format->BytesPerPixel == 4) {
-                scale(r, x0, x1, y0, y1);
+                scale(p, r, x0, x1, y0, y1);
             } else {
                 x0 = y0 = 0;
                 x1 = kScreenWidth - 1;
                 y1 = kScreenHeight - 1;
-                scaleAnyFormat(r);
+                scaleAnyFormat(p, r);
             }
             if (!full) {
                 const int sx0 = r.x + edge(x0, r.width, kScreenWidth);
@@ -166,8 +244,6 @@ struct WindowHost::Impl {
             if (capture) captureSurface(r);
         }
         full = false;
-        repaint = false;
-        lastPresent = now();
     }
 
     // Nearest-neighbour: a screen pixel shows the picture pixel under its centre. So
@@ -177,7 +253,7 @@ struct WindowHost::Impl {
         return (2 * i * length + count - 1) / (2 * count);
     }
 
-    void scale(const Rect& r, int x0, int x1, int y0, int y1) {
+    void scale(const Picture& p, const Rect& r, int x0, int x1, int y0, int y1) {
         std::array<std::uint32_t, 4> colour{};
         for (int i = 0; i < 4; ++i)
             colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
@@ -190,7 +266,7 @@ struct WindowHost::Impl {
             if (bottom <= top) continue;
             auto* line = reinterpret_cast<std::uint32_t*>(base + top * surface->pitch);
             for (int x = x0; x <= x1; ++x) {
-                const std::uint32_t c = colour[shown[y * kScreenWidth + x] & 3];
+                const std::uint32_t c = colour[p[y * kScreenWidth + x] & 3];
                 const int from = r.x + edge(x, r.width, kScreenWidth);
                 const int to = r.x + edge(x + 1, r.width, kScreenWidth);
                 for (int sx = from; sx < to; ++sx) line[sx] = c;
@@ -202,7 +278,7 @@ struct WindowHost::Impl {
     }
 
     // A window whose pixels are not 32 bits: let SDL scale and convert the whole picture.
-    void scaleAnyFormat(const Rect& r) {
+    void scaleAnyFormat(const Picture& p, const Rect& r) {
         if (!staging)
             staging = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
                                                      SDL_PIXELFORMAT_ARGB8888);
@@ -210,7 +286,7 @@ struct WindowHost::Impl {
         auto* px = static_cast<std::uint32_t*>(staging->pixels);
         for (int y = 0; y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x) {
-                const Rgb c = kPalette[shown[y * kScreenWidth + x] & 3];
+                const Rgb c = kPalette[p[y * kScreenWidth + x] & 3];
                 px[y * (staging->pitch / 4) + x] = 0xFF000000u | c.r << 16 | c.g << 8 | c.b;
             }
         SDL_Rect dst{r.x, r.y, r.width, r.height};
@@ -218,35 +294,26 @@ struct WindowHost::Impl {
     }
 
     void captureSurface(const Rect& r) {
-        frame.size = {surface->w, surface->h};
+        frame.size = real;
         frame.picture = r;
-        frame.pixels.assign(static_cast<std::size_t>(surface->w) * surface->h, 0);
+        frame.pixels.assign(static_cast<std::size_t>(real.width) * real.height, 0);
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         const auto* base = static_cast<const std::uint8_t*>(surface->pixels);
         const int bpp = surface->format->BytesPerPixel;
-        for (int y = 0; y < surface->h; ++y)
-            for (int x = 0; x < surface->w; ++x) {
+        for (int y = 0; y < real.height; ++y)
+            for (int x = 0; x < real.width; ++x) {
                 std::uint32_t v = 0;
                 std::memcpy(&v, base + y * surface->pitch + x * bpp, static_cast<std::size_t>(bpp));
                 Uint8 cr, cg, cb;
                 SDL_GetRGB(v, surface->format, &cr, &cg, &cb);
-                frame.pixels[static_cast<std::size_t>(y) * surface->w + x] =
+                frame.pixels[static_cast<std::size_t>(y) * real.width + x] =
                     0xFF000000u | cr << 16 | cg << 8 | cb;
             }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
 
-    // Presents when the screen is behind and a refresh has passed since the last time.
-    void presentIfDue() {
-        if (now() >= nextPresent() && visible() && stale()) present();
-    }
-
-    void addKey(std::string key) {
-        // A full type-ahead queue drops the new key; the oldest stay.
-        if (keys.size() < kTypeAhead) keys.push_back(std::move(key));
-    }
-
     void screenshot() {
+        const Picture* latest = pacing.latest();
         if (!latest) return;
         char stamp[32];
         const std::time_t t = std::time(nullptr);
@@ -268,7 +335,7 @@ struct WindowHost::Impl {
         const bool on = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         surface = nullptr;
-        repaint = true;
+        pacing.invalidate();
     }
 
     void handle(const SDL_Event& e) {
@@ -283,16 +350,29 @@ struct WindowHost::Impl {
                         readRefreshRate();
                         [[fallthrough]];
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
                         surface = nullptr;
                         [[fallthrough]];
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                        repaint = true;
+                        pacing.invalidate();
                         full = true;
                         break;
                     default:
                         break;
+                }
+                break;
+            case SDL_SYSWMEVENT:
+                if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+                    const XEvent& x = e.syswm.msg->msg.x11.event;
+                    // The real window changed size behind SDL's back (no window manager).
+                    if (x.type == ConfigureNotify && x.xconfigure.window == xwindow) {
+                        surface = nullptr;
+                        pacing.invalidate();
+                    }
+                    if (x.type == DestroyNotify && x.xdestroywindow.window == xwindow)
+                        g_xwindowGone = true;
                 }
                 break;
             case SDL_KEYDOWN: {
@@ -301,7 +381,7 @@ struct WindowHost::Impl {
                 expectText = k.kind == KeyPress::Kind::TextFollows;
                 switch (k.kind) {
                     case KeyPress::Kind::Text:
-                        addKey(k.text);
+                        pacing.addKey(k.text);
                         break;
                     case KeyPress::Kind::ToggleFullscreen:
                         if (!e.key.repeat) toggleFullscreen();
@@ -318,7 +398,8 @@ struct WindowHost::Impl {
                 // Only the characters of keys that left them to the layout; the rest came
                 // with their key press already.
                 if (expectText)
-                    for (std::string& k : translateTextInput(e.text.text)) addKey(std::move(k));
+                    for (std::string& k : translateTextInput(e.text.text))
+                        pacing.addKey(std::move(k));
                 break;
             case SDL_AUDIODEVICEREMOVED:
                 if (audio && !e.adevice.iscapture && e.adevice.which == audio->deviceId()) {
@@ -332,23 +413,68 @@ struct WindowHost::Impl {
         }
     }
 
-    void pump() {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        lastPump = now();
+    void drainWakePipe() {
+        char buffer[16];
+        while (g_wakePipe[0] >= 0 && ::read(g_wakePipe[0], buffer, sizeof buffer) > 0) {
+        }
     }
 
-    // Blocks until an event arrives or the time given, whichever is first.
-    void waitEvent(Nanos until) {
+    // Takes in what is waiting; a signal to end or a window destroyed by another program
+    // ends the game here, as a close does.
+    bool takeEvents() {
+        bool any = false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            handle(e);
+            any = true;
+        }
+        if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
+        if (g_xwindowGone) throw ProgramExit{0};
+        return any;
+    }
+
+    void waitForEvent(Nanos until) override {
+        if (takeEvents()) return;
+        block(until);
+        takeEvents();
+    }
+
+    // Blocks until the display, a signal or the time given.
+    void block(Nanos until) {
         const Nanos left = until - now();
         if (left <= Nanos{0}) return;
+        if (xfd >= 0 || nowhere) {
+            pollfd fds[2] = {{g_wakePipe[0], POLLIN, 0}, {xfd, POLLIN, 0}};
+            const timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
+                              static_cast<long>(left.count() % 1'000'000'000)};
+            ::ppoll(fds, xfd >= 0 ? 2 : 1, &ts, nullptr);
+            drainWakePipe();
+            return;
+        }
+        // Another video driver (Wayland): SDL's own wait, in slices short enough for a
+        // signal to be noticed soon.
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
         SDL_Event e;
         if (ms >= 1) {
-            if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e);
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(ms, 50)))) handle(e);
         } else {
             std::this_thread::sleep_for(left);
         }
+    }
+
+    void watchX11() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        if (!xlib.load()) return;
+        display = info.info.x11.display;
+        xwindow = info.info.x11.window;
+        xfd = xlib.connectionNumber(display);
+        g_xwindow = xwindow;
+        g_xwindowGone = false;
+        g_previousXHandler = xlib.setErrorHandler(&onXError);
+        ownXHandler = true;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 };
 
@@ -356,12 +482,23 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     Impl& m = *impl_;
     m.options = options;
     // Asking SDL without a display would only make its drivers complain on standard error.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-        !std::getenv("SDL_VIDEODRIVER"))
+    const char* x11Display = std::getenv("DISPLAY");
+    if (!x11Display && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         throw std::runtime_error(
             "no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // The host handles the terminating signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    const bool fromDisplay = x11Display && *x11Display && !std::getenv("WAYLAND_DISPLAY") &&
+                             !std::getenv("SDL_VIDEODRIVER");
+    // Only X can answer a DISPLAY: the other drivers would add complaints of their own.
+    if (fromDisplay) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (fromDisplay)
+            throw std::runtime_error(std::string("cannot open the display ") + x11Display +
+                                     " for a window");
         throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
+    }
     // Without a display SDL falls back to drivers that draw nowhere; only someone who
     // asked for one by name gets it.
     const char* chosen = SDL_GetCurrentVideoDriver();
@@ -370,9 +507,12 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
                    std::strcmp(chosen, "evdev") == 0);
     if (SDL_GetNumVideoDisplays() < 1 || (drawsNowhere && !std::getenv("SDL_VIDEODRIVER"))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (fromDisplay)
+            throw std::runtime_error(std::string("cannot open the display ") + x11Display +
+                                     " for a window");
         throw std::runtime_error("no display for a window");
     }
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    m.nowhere = drawsNowhere;
     // On X11 the window's own shared-memory pixels take just the changed rectangles;
     // a GL texture in between would be sent whole every frame, and cost a core without a
     // GPU.
@@ -380,6 +520,10 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
+    const int rows = windowScale(options, {usable.w, usable.h});
+    if (options.scale > rows)
+        std::fprintf(stderr, "backgammon: --scale %d does not fit the screen (%d x %d); using %d\n",
+                     options.scale, usable.w, usable.h, rows);
     const Size size = windowSize(options, {usable.w, usable.h});
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -391,40 +535,50 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open the window: " + error);
     }
-    SDL_SetWindowMinimumSize(m.window, kScreenWidth / 2, kScreenHeight / 2);
+    // Never so small that picture columns would be lost.
+    SDL_SetWindowMinimumSize(m.window, kScreenWidth, kScreenHeight);
+    m.watchX11();
     m.readRefreshRate();
     SDL_StartTextInput();
+
+    if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wakePipe[0] = g_wakePipe[1] = -1;
+    g_exitSignal = 0;
+    for (int s : kEndSignals) {
+        struct sigaction action {};
+        action.sa_handler = onEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s, &action, nullptr);
+    }
+
     if (!options.mute) m.audio = ToneOutput::open([this] { return impl_->now(); });
     // A black window at once, before the game draws anything.
-    m.present();
+    static const Picture blank{};
+    m.present(blank, nullptr);
 }
 
 WindowHost::~WindowHost() {
     Impl& m = *impl_;
     m.audio.reset();
+    for (int s : kEndSignals) ::signal(s, SIG_DFL);
     if (m.staging) SDL_FreeSurface(m.staging);
     SDL_DestroyWindow(m.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // After the display is closed: errors about a window another program destroyed are
+    // still reported as the connection shuts.
+    if (m.ownXHandler) m.xlib.setErrorHandler(g_previousXHandler);
+    g_xwindow = 0;
+    for (int& fd : g_wakePipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
 }
 
 void WindowHost::show(const Picture& picture) {
-    Impl& m = *impl_;
-    m.latest = &picture;
-    // Cheap when nothing changed or a refresh has not passed yet: the search's progress
-    // display calls this often. A picture held back here goes out in the wait that
-    // follows, within a refresh.
-    m.presentIfDue();
+    impl_->pacing.show(picture);
 }
 
 std::optional<std::string> WindowHost::nextKey() {
-    Impl& m = *impl_;
-    // Polls come in quick runs while the game is busy; the window's events are read at
-    // most once a millisecond.
-    if (m.keys.empty() || m.now() - m.lastPump >= std::chrono::milliseconds(1)) m.pump();
-    if (m.keys.empty()) return std::nullopt;
-    std::string key = std::move(m.keys.front());
-    m.keys.pop_front();
-    return key;
+    return impl_->pacing.nextKey();
 }
 
 Nanos WindowHost::now() {
@@ -432,30 +586,11 @@ Nanos WindowHost::now() {
 }
 
 void WindowHost::waitUntil(Nanos deadline) {
-    Impl& m = *impl_;
-    for (;;) {
-        m.pump();
-        m.presentIfDue();
-        const Nanos t = m.now();
-        if (t >= deadline) return;
-        Nanos until = deadline;
-        if (m.stale() && m.visible()) until = std::min(until, m.nextPresent());
-        m.waitEvent(until);
-    }
+    impl_->pacing.waitUntil(deadline);
 }
 
 void WindowHost::idle() {
-    Impl& m = *impl_;
-    m.pump();
-    m.presentIfDue();
-    if (!m.keys.empty()) return;
-    // About a frame, or until the held-back picture is due; a key ends the wait early.
-    const Nanos start = m.now();
-    Nanos until = start + m.refresh;
-    if (m.stale() && m.visible()) until = std::min(until, std::max(start, m.nextPresent()));
-    while (m.keys.empty() && m.now() < until) m.waitEvent(until);
-    m.pump();
-    m.presentIfDue();
+    impl_->pacing.idle();
 }
 
 void WindowHost::play(const Tone& tone) {
@@ -487,12 +622,15 @@ Size WindowHost::windowPixels() const {
     SDL_GetWindowSizeInPixels(impl_->window, &w, &h);
     return {w, h};
 }
+Size WindowHost::drawable() const {
+    return impl_->real;
+}
 bool WindowHost::fullscreen() const {
     return SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN;
 }
 void WindowHost::resize(Size size) {
     SDL_SetWindowSize(impl_->window, size.width, size.height);
-    impl_->pump();
+    impl_->waitForEvent(impl_->now());
 }
 
 std::unique_ptr<Host> makeWindowHost(const WindowOptions& options) {

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "display/keys.h"
+#include "host/code_page.h"
 #include "host/window_host.h"
 
 namespace bg {
@@ -16,7 +18,7 @@ KeyPress character(int code) {
     return text(std::string(1, static_cast<char>(code)));
 }
 KeyPress scan(int code) {
-    return text(std::string{'\0', static_cast<char>(code)});
+    return text(keys::scan(code));
 }
 
 // PC scan codes by key position, for Alt with a letter.
@@ -30,10 +32,17 @@ struct KeypadKey {
     unsigned char scan;
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_7, '7', 71}, {SDL_SCANCODE_KP_8, '8', 72},      {SDL_SCANCODE_KP_9, '9', 73},
-    {SDL_SCANCODE_KP_4, '4', 75}, {SDL_SCANCODE_KP_5, '5', 76},      {SDL_SCANCODE_KP_6, '6', 77},
-    {SDL_SCANCODE_KP_1, '1', 79}, {SDL_SCANCODE_KP_2, '2', 80},      {SDL_SCANCODE_KP_3, '3', 81},
-    {SDL_SCANCODE_KP_0, '0', 82}, {SDL_SCANCODE_KP_PERIOD, '.', 83},
+    {SDL_SCANCODE_KP_7, '7', 71},
+    {SDL_SCANCODE_KP_8, '8', keys::kScanUp},
+    {SDL_SCANCODE_KP_9, '9', 73},
+    {SDL_SCANCODE_KP_4, '4', keys::kScanLeft},
+    {SDL_SCANCODE_KP_5, '5', 76},
+    {SDL_SCANCODE_KP_6, '6', keys::kScanRight},
+    {SDL_SCANCODE_KP_1, '1', 79},
+    {SDL_SCANCODE_KP_2, '2', keys::kScanDown},
+    {SDL_SCANCODE_KP_3, '3', keys::kScanPageDown},
+    {SDL_SCANCODE_KP_0, '0', 82},
+    {SDL_SCANCODE_KP_PERIOD, '.', 83},
 };
 
 // Keys without a character code.
@@ -42,8 +51,16 @@ struct ScanKey {
     unsigned char scan;
 };
 constexpr ScanKey kScanKeys[] = {
-    {SDLK_UP, 72},     {SDLK_LEFT, 75}, {SDLK_RIGHT, 77},    {SDLK_DOWN, 80},   {SDLK_HOME, 71},
-    {SDLK_PAGEUP, 73}, {SDLK_END, 79},  {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+    {SDLK_UP, keys::kScanUp},
+    {SDLK_LEFT, keys::kScanLeft},
+    {SDLK_RIGHT, keys::kScanRight},
+    {SDLK_DOWN, keys::kScanDown},
+    {SDLK_HOME, 71},
+    {SDLK_PAGEUP, 73},
+    {SDLK_END, 79},
+    {SDLK_PAGEDOWN, keys::kScanPageDown},
+    {SDLK_INSERT, 82},
+    {SDLK_DELETE, 83},
 };
 
 }  // namespace

@@ -130,6 +130,33 @@ TEST(SquareWaveSynth, TonesInARowLeaveNoGapAndKeepThePhase) {
     }
 }
 
+TEST(SquareWaveSynth, NoSampleExceedsTheAmplitudeAtAnyOfTheGamesFrequencies) {
+    // The polynomial rounding of the edges never overshoots a square's level, so neither
+    // may any sample: from silence, between tones of every pair of the game's pitches
+    // (dice and points 200..1200, the low tone 80, the blocked notice's 800, the end runs'
+    // 440..1000) and at the device rates a sound card may give.
+    std::vector<int> pitches{80, 200, 400, 600, 800, 1000, 1200};
+    for (int f = 440; f <= 1000; f += 10) pitches.push_back(f);
+    for (const int rate : {44100, 48000}) {
+        for (const int f : pitches) {
+            SCOPED_TRACE(testing::Message() << f << " Hz at " << rate);
+            SquareWaveSynth synth(rate, 0ns);
+            Tone a = tone(f, 16, 1ms);
+            synth.add(a);
+            // Each other pitch follows it, and the blocked notice's short 800 Hz.
+            for (const int g : {80, 200, 800, 1200, 440, 1000}) {
+                a = tone(g, g == 800 ? 10 : 16, a.end);
+                synth.add(a);
+            }
+            const Samples out = render(synth, rate / 4, 0ns);
+            const auto peak = std::max_element(
+                out.begin(), out.end(), [](int x, int y) { return std::abs(x) < std::abs(y); });
+            EXPECT_LE(std::abs(*peak), SquareWaveSynth::kAmplitude)
+                << "at sample " << (peak - out.begin());
+        }
+    }
+}
+
 TEST(SquareWaveSynth, FollowsTheProgramClockAcrossDeviceBuffers) {
     // Buffers of 512 samples, rendered one buffer behind the program's clock: a tone
     // due 30 ms after start-up begins 30 ms plus that lag into the stream, whole.

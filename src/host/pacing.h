@@ -1,0 +1,85 @@
+#pragma once
+// When a real screen gets the game's picture and how a real host waits. The picture goes
+// out at most once per refresh and only when it changed; a wait blocks until its deadline
+// or, at a prompt, a key; keys typed ahead wait in a short queue. A host supplies only a
+// clock, "wait for an event until T" and "put this picture on screen".
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "display/host.h"
+
+namespace bg {
+
+// Keys typed ahead wait here; when it is full, further keys are dropped.
+inline constexpr std::size_t kTypeAhead = 16;
+
+// The real screen and event source a host paces.
+class PacedScreen {
+  public:
+    virtual ~PacedScreen() = default;
+    virtual Nanos now() = 0;
+    // Takes in every event already waiting (keys through Pacing::addKey); when there is
+    // none, blocks until one arrives or the time given, whichever is first. A time already
+    // past only takes in what is waiting.
+    virtual void waitForEvent(Nanos until) = 0;
+    // Puts the picture on screen. before is what the screen shows now, or nullptr when
+    // it must be drawn whole (the first time, after invalidate).
+    virtual void present(const Picture& picture, const Picture* before) = 0;
+    // Whether anybody can see a picture now (a minimised window, a terminal too small):
+    // nothing is presented while they cannot.
+    virtual bool canPresent() { return true; }
+};
+
+class Pacing {
+  public:
+    // While the picture stays the same at a prompt, the game polls this often: enough for
+    // the dice to depend on how long the player waits, few enough to cost nothing.
+    static constexpr Nanos kPromptPoll{200'000'000};
+    // Keys typed ahead are handed out for this long before the host's events are read
+    // again.
+    static constexpr Nanos kPumpInterval{1'000'000};
+
+    explicit Pacing(PacedScreen& screen) : screen_(screen) {}
+
+    // The parts of a Host that pacing answers.
+    void show(const Picture& picture);
+    std::optional<std::string> nextKey();
+    void waitUntil(Nanos deadline);
+    void idle();
+
+    // From the host's event handling.
+    void addKey(std::string key);
+    // The screen lost what it showed (exposed, resized, handed back): present again.
+    void invalidate() { repaint_ = true; }
+    void setRefresh(Nanos refresh) { refresh_ = refresh; }
+
+    Nanos refresh() const { return refresh_; }
+    bool keysWaiting() const { return !keys_.empty(); }
+    // The screen is behind the game's picture.
+    bool stale() const;
+    long long presents() const { return presents_; }
+    // The picture the game draws into, once it has shown one.
+    const Picture* latest() const { return latest_; }
+
+  private:
+    void pump();
+    void presentIfDue();
+    void present();
+
+    PacedScreen& screen_;
+    std::deque<std::string> keys_;
+    const Picture* latest_ = nullptr;  // the game's picture, which outlives the host's use
+    Picture shown_{};                  // what the screen holds
+    bool everShown_ = false;
+    bool repaint_ = true;
+    Nanos lastPresent_{-1'000'000'000'000};
+    Nanos lastPump_{-1'000'000'000'000};
+    Nanos refresh_{16'666'667};
+    long long presents_ = 0;
+    long long presentsAtIdle_ = 0;  // presents_ when the last prompt wait ended
+};
+
+}  // namespace bg
