@@ -61,7 +61,7 @@ class Machine {
     // anything could see them (any other drawing or printing, a wait, a look at the
     // picture). Nothing shows the picture during the search, so its thousands of trial
     // positions draw the rows once. endRow leaves the cursor as the prints would; it
-    // returns false, with everything kept drawn, when a print reached column 40, and the
+    // returns false, with everything kept drawn, when a print ran past column 40, and the
     // caller then makes the prints one by one.
     RowText& beginRow(int row) { return screen_.beginRow(row); }
     bool endRow(int row, const RowText& text) {
@@ -69,11 +69,16 @@ class Machine {
             screen_.settled();
             return false;
         }
-        row_ = row;
-        column_ = text.column_;
-        wrapPending_ = false;
+        placeAfterRow(row, text.column_);
         return true;
     }
+    // Holds a maker's prints until anything could see them (see RowMaker), the cursor
+    // left where they end: on row, before column (41 when they end in column 40).
+    void holdRows(RowMaker& maker, int row, int column) {
+        screen_.hold(maker);
+        placeAfterRow(row, column);
+    }
+    void releaseRows(RowMaker& maker) { screen_.release(maker); }
     // The prints of a RowText made one by one, for a row that does not fit.
     struct RowPrinter {
         Machine& machine;
@@ -128,6 +133,20 @@ class Machine {
     static constexpr double kTickMilliseconds = 54.925;
 
   private:
+    // The cursor after prints that end before column `column` of `row`: past column 40 it
+    // moves to the next row, or on row 24 waits for the next character to scroll.
+    void placeAfterRow(int row, int column) {
+        row_ = row;
+        column_ = column;
+        wrapPending_ = false;
+        if (column_ > kTextColumns) {
+            column_ = 1;
+            if (row_ < 24)
+                ++row_;
+            else
+                wrapPending_ = true;
+        }
+    }
     void printTextSlowly(std::string_view text);
     void putText(std::string_view text);
     void waitFor(Nanos deadline);

@@ -9,10 +9,9 @@
 
 namespace bg {
 
-// A row of text held in memory: prints that each end before column 40 (a number in the
+// A row of text held in memory: prints that each end by column 40 (a number in the
 // number format, then a text), laid over one another as on the screen. The machine keeps
-// it until something could see the row (see Machine::beginRow). The thinking display
-// prints eleven numbers per trial position this way.
+// it until something could see the row (see Machine::beginRow).
 class RowText {
   public:
     void numberAt(int column, long long n, std::string_view then = {}) {
@@ -31,7 +30,7 @@ class RowText {
         if (!small)
             for (unsigned long long v = rest; v >= 10; v /= 10) ++digits;
         const int length = digits + 2 + static_cast<int>(then.size());
-        if (column_ < 1 || column_ + length > kTextColumns) {
+        if (column_ < 1 || column_ + length > kTextColumns + 1) {
             fits_ = false;
             return;
         }
@@ -52,7 +51,7 @@ class RowText {
         column_ += length;
         if (column_ - 1 > high_) high_ = column_ - 1;
     }
-    // Every print so far ended before column 40.
+    // Every print so far ended by column 40.
     bool fits() const { return fits_; }
 
   private:
@@ -76,6 +75,17 @@ class RowText {
     std::uint64_t covered_ = 0;
     int column_ = 0, low_ = kTextColumns + 1, high_ = 0;
     bool fits_ = true;
+};
+
+// Prints into held rows made only when the rows are drawn: the thinking display keeps the
+// latest trial position and lays its prints with beginRow when anything could see them,
+// so the thousands of trial positions nobody sees format no number.
+class RowMaker {
+  public:
+    virtual void makeRows() = 0;
+
+  protected:
+    ~RowMaker() = default;
 };
 
 }  // namespace bg

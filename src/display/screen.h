@@ -87,18 +87,38 @@ class Screen {
     // The pixels with the held rows drawn onto them: the one way to the picture, so a
     // drawing never passes under a held row drawn later, and a fill or a look sees the rows.
     ScreenPixels& settled() {
+        if (maker_) makeRows();
         if (heldRows_) drawRows();
         return pixels_;
     }
-    bool holdsRows() const { return heldRows_ != 0; }
+    bool holdsRows() const { return heldRows_ != 0 || maker_; }
+
+    // The maker lays its prints into the held rows before they are drawn; only one at a
+    // time, so another maker's prints are laid first.
+    void hold(RowMaker& maker) {
+        if (maker_ != &maker) {
+            if (maker_) makeRows();
+            maker_ = &maker;
+        }
+    }
+    // A maker that goes away lays its prints first.
+    void release(RowMaker& maker) {
+        if (maker_ == &maker) makeRows();
+    }
 
     // The held row for text row `row`, laid over what it held; rows beyond two are drawn.
     RowText& beginRow(int row);
 
   private:
     void drawRows();
+    void makeRows() {
+        RowMaker* maker = maker_;
+        maker_ = nullptr;
+        maker->makeRows();
+    }
 
     ScreenPixels pixels_;
+    RowMaker* maker_ = nullptr;
     struct HeldRow {
         int row = 0;
         RowText text;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "computer/thinking_rows.h"
 #include "display/big_count.h"
 #include "display/machine.h"
 
@@ -69,6 +70,7 @@ class Game {
     void humanDoubleOffer();
 
     Machine& m;
+    ThinkingRows thinkingRows{m};  // the thinking display's held trial position
 
     // ---- the board ----
     // Checker counts in the owner's numbering: 0 borne off, 1..24 points, 25 bar, 26 spare.
