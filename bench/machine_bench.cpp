@@ -9,23 +9,14 @@
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
+#include "support/headless_fixture.h"
 
 namespace {
 
 using namespace bg;
 
-struct Board {
-    HeadlessHost host;
-    Machine machine{host};
-    Game game{machine};
-    Board() {
-        machine.setGraphicsMode();
-        game.computerColour = 3;
-        game.humanColour = 2;
-        game.frameColour = 1;
-        game.resetGameState();
-        game.drawBoard();
-    }
+struct Board : test::HeadlessGame {
+    Board() { startBoard(); }
 };
 
 // A notice of the text panel, 21 characters.

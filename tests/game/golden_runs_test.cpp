@@ -25,6 +25,9 @@
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "host/options.h"
+#include "support/headless_fixture.h"
+#include "support/human_player.h"
+#include "support/program_exit.h"
 
 namespace bg::test {
 namespace {
@@ -55,10 +58,9 @@ struct Style {
 
 // A person at the keyboard: answers every poll from what the screen and the record show,
 // and writes down every key as a key script.
-class Player : public HeadlessHost {
+class Player : public HumanPlayer {
   public:
-    Player(const Style& style, const Game& game)
-        : style_(style), game_(game), random_(style.seed) {}
+    Player(const Style& style, const Game& g) : style_(style), random_(style.seed) { game = &g; }
 
     std::optional<std::string> nextKey() override {
         if (++polls_ > 3'000'000) throw ProgramExit{9};  // a run that never ends
@@ -75,8 +77,7 @@ class Player : public HeadlessHost {
         if (shows("<Q> TO QUIT", 24, 2)) {
             addPicture();
             endings_.push_back({panelText(), tones().size()});
-            ++gamesOver_;
-            if (gamesOver_ >= style_.games) return type("Q", "Q");
+            if (++gamesOver_ >= style_.games) return type("Q", "Q");
             return thenAfterWaits(" ", "SPACE", 5);
         }
         if (shows("DO YOU ACCEPT", 22, 6)) {
@@ -99,9 +100,6 @@ class Player : public HeadlessHost {
     }
 
     std::uint64_t pictures() const { return pictures_.value; }
-    const std::string& script() const { return script_; }
-    int gamesOver() const { return gamesOver_; }
-    int computerTurns() const { return computerTurns_; }
     int humanMoves() const { return humanMoves_; }
     // Each game-over prompt as first seen: rows 20..24, and how many tones were played by then.
     struct Ending {
@@ -113,12 +111,6 @@ class Player : public HeadlessHost {
   private:
     bool chance(int perMille) { return static_cast<int>(random_() % 1000) < perMille; }
 
-    std::optional<std::string> type(std::optional<std::string> key, const char* token) {
-        script_ += token;
-        script_ += ' ';
-        return key;
-    }
-
     // Some polls find no key first; the key comes at the poll after the waits.
     std::optional<std::string> thenAfterWaits(const char* key, const char* token, int most) {
         const int waits = static_cast<int>(random_() % (most + 1));
@@ -129,42 +121,19 @@ class Player : public HeadlessHost {
         return type(std::nullopt, "WAIT");
     }
 
-    bool shows(std::string_view text, int row, int column) const {
-        for (std::size_t k = 0; k < text.size(); ++k)
-            if (cellCharacter(game_.m.picture(), row, column + static_cast<int>(k)) !=
-                static_cast<unsigned char>(text[k]))
-                return false;
-        return true;
-    }
-
     std::string panelText() const {
         std::string s;
-        for (int row = 20; row <= 24; ++row) s += rowText(game_.m.picture(), row) + "\n";
+        for (int row = 20; row <= 24; ++row) s += rowText(game->m.picture(), row) + "\n";
         return s;
     }
 
     void addPicture() {
-        const Picture& p = game_.m.picture();
+        const Picture& p = game->m.picture();
         pictures_.add(p.data(), p.size());
     }
 
-    bool openFor(int from, int die) const {
-        const Game& g = game_;
-        const int to = from - die;
-        if (die <= 0 || to < 0) return false;
-        if (to == 0) return g.humanRearmost <= 6;
-        return g.computerMen[25 - to] <= 1;
-    }
-
-    // Where the cursor selects a human point: 0 the tray, 25 the bar.
-    static std::pair<int, int> place(int point) {
-        if (point == 25) return {0, 65};
-        if (point <= 12) return {25 * point, 92};
-        return {25 * (25 - point), 65};
-    }
-
     std::optional<std::string> cursorKey() {
-        const Game& g = game_;
+        const Game& g = *game;
         // Targets of the phase with their worth to this player: hits, made points and
         // running the back checkers first when skilled, any legal one otherwise.
         std::vector<std::pair<int, int>> targets;  // (point, worth)
@@ -201,7 +170,7 @@ class Player : public HeadlessHost {
             static constexpr const char* kTokens[] = {"LEFT", "RIGHT", "UP", "DOWN", "SPACE"};
             const char* token = kTokens[random_() % 5];
             target_ = -1;
-            return type(parseKeyScript(token)[0].key, token);
+            return type(token);
         }
         bool kept = false;
         for (const auto& t : targets) kept = kept || t.first == target_;
@@ -213,28 +182,23 @@ class Player : public HeadlessHost {
             target_ = chosen.first;
             targetPhase_ = g.pickState;
         }
-        const auto [x, y] = place(target_);
-        if (g.cursorY != y)
-            return y == 65 ? type(std::string(keys::kUp), "UP")
-                           : type(std::string(keys::kDown), "DOWN");
-        if (g.cursorX < x) return type(std::string(keys::kRight), "RIGHT");
-        if (g.cursorX > x) return type(std::string(keys::kLeft), "LEFT");
-        ++humanMoves_;
-        target_ = -1;
-        return type(std::string(keys::kSpace), "SPACE");
+        const char* step = stepToward(target_);
+        if (std::string_view(step) == "SPACE") {
+            ++humanMoves_;
+            target_ = -1;
+        }
+        return type(step);
     }
 
     Style style_;
-    const Game& game_;
     std::mt19937 random_;
     long long polls_ = 0;
     int waitsLeft_ = 0;
     std::optional<std::string> pendingKey_;
     const char* pendingToken_ = "";
-    int gamesOver_ = 0, computerTurns_ = 0, humanMoves_ = 0;
+    int humanMoves_ = 0;
     int target_ = -1, targetPhase_ = 0;
     Hash pictures_;
-    std::string script_;
     std::vector<Ending> endings_;
 };
 
@@ -278,29 +242,24 @@ Played play(const Style& style) {
         explicit Run(const Style& s) : host(s, game) {}
     } run(style);
     run.host.setLocalTime({style.time, style.date});
-    try {
-        run.game.runProgram();
-    } catch (const ProgramExit& exit) {
-        Played p;
-        p.status = exit.status;
-        p.pictures = run.host.pictures();
-        Hash final;
-        final.add(run.machine.picture().data(), run.machine.picture().size());
-        p.finalPicture = final.value;
-        p.toneLog = run.host.tones();
-        p.tones = toneHash(p.toneLog);
-        p.scriptText = run.host.script();
-        p.script = stringHash(p.scriptText);
-        p.humanScore = run.game.humanScore.digits();
-        p.computerScore = run.game.computerScore.digits();
-        p.screen = screenText(run.machine.picture());
-        p.games = run.host.gamesOver();
-        p.computerTurns = run.host.computerTurns();
-        p.humanMoves = run.host.humanMoves();
-        p.endings = run.host.endings();
-        return p;
-    }
-    return {};
+    Played p;
+    p.status = runUntilExit(run.game);
+    p.pictures = run.host.pictures();
+    Hash final;
+    final.add(run.machine.picture().data(), run.machine.picture().size());
+    p.finalPicture = final.value;
+    p.toneLog = run.host.tones();
+    p.tones = toneHash(p.toneLog);
+    p.scriptText = run.host.script();
+    p.script = stringHash(p.scriptText);
+    p.humanScore = run.game.humanScore.digits();
+    p.computerScore = run.game.computerScore.digits();
+    p.screen = screenText(run.machine.picture());
+    p.games = run.host.gamesOver();
+    p.computerTurns = run.host.computerTurns();
+    p.humanMoves = run.host.humanMoves();
+    p.endings = run.host.endings();
+    return p;
 }
 
 // Between them the runs win and lose single games, gammons and backgammons, double and
@@ -426,13 +385,7 @@ TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
         host.setScript(parseKeyScript(p.scriptText));
         Machine machine(host);
         Game game(machine);
-        int status = -1;
-        try {
-            game.runProgram();
-        } catch (const ProgramExit& exit) {
-            status = exit.status;
-        }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(runUntilExit(game), 0);
         EXPECT_EQ(host.keysLeft(), 0);
         Hash final;
         final.add(machine.picture().data(), machine.picture().size());
@@ -466,18 +419,8 @@ TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
 // column 40 (the blank after it is then left out) or does not fit and scrolls the screen,
 // and with other drawing and looks at the picture in between.
 TEST(GoldenRuns, TheThinkingDisplayEndsAsItsPrintsOneByOne) {
-    struct Board {
-        HeadlessHost host;
-        Machine machine{host};
-        Game game{machine};
-        Board() {
-            machine.setGraphicsMode();
-            game.computerColour = 3;
-            game.humanColour = 2;
-            game.frameColour = 1;
-            game.resetGameState();
-            game.drawBoard();
-        }
+    struct Board : HeadlessGame {
+        Board() { startBoard(); }
     };
     // The prints as the thinking display makes them, each on its own.
     const auto printOneByOne = [](Machine& m, const Game& g) {

@@ -6,6 +6,7 @@
 
 #include "app/headless_run.h"
 #include "support/headless_fixture.h"
+#include "support/program_exit.h"
 
 namespace bg::test {
 namespace {
@@ -205,10 +206,7 @@ TEST(TurnCycle, EqualOpeningDiceDoubleTheCubeAutomatically) {
     g.game.drawBoard();
     g.game.humanMayDouble = 1;
     // The first turn ends the run: nobody is there to play it.
-    try {
-        g.game.turnCycle();
-    } catch (const ProgramExit&) {
-    }
+    EXPECT_EQ(runUntilExit(g.game, &Game::turnCycle), 0);
     EXPECT_EQ(g.game.cubeValue, BigCount(2));
     EXPECT_EQ(g.game.computerMayDouble, 1);
     EXPECT_EQ(g.game.humanMayDouble, 1);

@@ -7,6 +7,7 @@
 
 #include "display/screen_reader.h"
 #include "support/headless_fixture.h"
+#include "support/program_exit.h"
 
 namespace bg {
 namespace {
@@ -21,28 +22,11 @@ struct WatchingHost : HeadlessHost {
 };
 
 // A game ready for its first roll; the run ends at the first poll of a key.
-struct CycleGame {
-    WatchingHost host;
-    Machine machine{host};
-    Game game{machine};
-    CycleGame() {
-        host.setLocalTime({"10:20:07", "12-20-2026"});
-        game.computerColour = 3;
-        game.humanColour = 2;
-        game.frameColour = 1;
-        machine.setGraphicsMode();
-        game.resetGameState();
-        game.drawBoard();
-    }
+struct CycleGame : test::BasicHeadlessGame<WatchingHost> {
+    CycleGame() { startBoard(); }
     void runUntilAKeyIsWanted() {
-        try {
-            game.turnCycle();
-            FAIL() << "the turn cycle ended without asking for a key";
-        } catch (const ProgramExit&) {
-        }
-    }
-    std::string text(int row, int column, int length) const {
-        return rowText(machine.picture(), row).substr(column - 1, length);
+        EXPECT_EQ(test::runUntilExit(game, &Game::turnCycle), 0)
+            << "the turn cycle ended without asking for a key";
     }
 };
 

@@ -12,17 +12,12 @@
 namespace bg {
 namespace {
 
-std::string times(int n, const std::string& key) {
-    std::string s;
-    for (int k = 0; k < n; ++k) s += key + " ";
-    return s;
-}
+using test::times;
 
 // The opening position on the board, the human to move with the given dice.
 struct MoveGame : test::HeadlessGame {
     explicit MoveGame(int die1 = 5, int die2 = 3) {
-        game.resetGameState();
-        game.drawBoard();
+        startBoard();
         game.dice = {0, die1, die2, die1 == die2 ? die1 : 0, die1 == die2 ? die1 : 0};
         game.cursorX = 175;
         game.cursorY = 92;
@@ -33,12 +28,8 @@ struct MoveGame : test::HeadlessGame {
         for (int p = 25; p >= 1 && game.humanRearmost == 0; --p)
             if (game.humanMen[p] > 0) game.humanRearmost = p;
     }
-    int lowTones() const {
-        int n = 0;
-        for (const Tone& t : host.tones())
-            if (t.frequency == 80 && t.units == 16) ++n;
-        return n;
-    }
+    // The refusal's low tone.
+    int lowTones() const { return tonesAt(80, 16); }
     bool box(int x, int y, int colour) const {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)

@@ -14,18 +14,7 @@
 namespace bg {
 namespace {
 
-std::string times(int n, const std::string& key) {
-    std::string s;
-    for (int k = 0; k < n; ++k) s += key + " ";
-    return s;
-}
-
-int countTones(const HeadlessHost& host, int frequency, int units) {
-    int n = 0;
-    for (const Tone& t : host.tones())
-        if (t.frequency == frequency && t.units == units) ++n;
-    return n;
-}
+using test::times;
 
 // Where two pictures differ above the text panel, or "" when they do not.
 std::string boardDifference(const Picture& actual, const Picture& expected) {
@@ -58,8 +47,7 @@ void draw(Game& g, int x, int y, int colour) {
 // A human turn about to start, with the board drawn from the opening position.
 struct TurnGame : test::HeadlessGame {
     explicit TurnGame(int die1 = 5, int die2 = 3) {
-        game.resetGameState();
-        game.drawBoard();
+        startBoard();
         roll(die1, die2);
         game.gameOver = 0;
     }
@@ -95,11 +83,10 @@ TEST(HumanTurnRun, HumanOpensWithThreeAndFiveAndMakesTheThreePoint) {
     EXPECT_EQ(tones[8].frequency, 80);
     EXPECT_EQ(tones[8].units, 16);
     EXPECT_EQ(tones[9].frequency, 80);
-    EXPECT_EQ(countTones(g.host, 80, 16), 2);
+    EXPECT_EQ(g.tonesAt(80, 16), 2);
 
     test::HeadlessGame ref;
-    ref.game.resetGameState();
-    ref.game.drawBoard();
+    ref.startBoard();
     ref.machine.setTextPosition(20, 16);
     ref.machine.printText("BACKGAMMON");
     erase(ref.game, 200, 125, 2);  // the third checker of 8
@@ -136,7 +123,7 @@ TEST(HumanTurnRun, EntersFromTheBarWithAHitThenMovesOn) {
     EXPECT_EQ(g.game.humanMen[8], 4);
     EXPECT_EQ(g.game.computerMen[3], 0);
     EXPECT_EQ(g.game.computerMen[25], 1);
-    EXPECT_EQ(countTones(g.host, 80, 16), 1);
+    EXPECT_EQ(g.tonesAt(80, 16), 1);
 
     erase(ref.game, 12, 70, 2);
     draw(ref.game, 75, 13, 2);
@@ -239,12 +226,12 @@ TEST_P(RollAvailability, BlockedRollsAreAnnouncedWithoutACursor) {
     if (c.blocked) {
         g.game.humanTurn();  // no keys: any selection would end the run
         EXPECT_EQ(g.text(22, 18, 13), "B L O C K E D");
-        EXPECT_EQ(countTones(g.host, 800, 10), 4);
+        EXPECT_EQ(g.tonesAt(800, 10), 4);
         EXPECT_EQ(g.host.emptyPolls(), 0);
         EXPECT_EQ(g.game.gameOver, 0);
     } else {
         EXPECT_THROW(g.game.humanTurn(), ProgramExit);
-        EXPECT_EQ(countTones(g.host, 800, 10), 0);
+        EXPECT_EQ(g.tonesAt(800, 10), 0);
     }
 }
 
@@ -325,7 +312,7 @@ TEST(HumanTurn, BlockedTurnIsFollowedByTheComputersOffer) {
     g.game.computerMen[1] = 11;
     g.keys("y");
     g.game.humanTurn();
-    EXPECT_EQ(countTones(g.host, 800, 10), 4);
+    EXPECT_EQ(g.tonesAt(800, 10), 4);
     EXPECT_EQ(g.text(21, 2, 31), "COMPUTER DOUBLES | 1 |--->| 2 |");
     EXPECT_EQ(g.game.cubeValue, BigCount(2));
 }
