@@ -86,6 +86,7 @@ struct Xlib {
     int (*connectionNumber)(Display*) = nullptr;
     Status (*getGeometry)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
                           unsigned*) = nullptr;
+    int (*sync)(Display*, int) = nullptr;
 
     bool load() {
         void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -95,8 +96,9 @@ struct Xlib {
         connectionNumber =
             reinterpret_cast<decltype(connectionNumber)>(dlsym(lib, "XConnectionNumber"));
         getGeometry = reinterpret_cast<decltype(getGeometry)>(dlsym(lib, "XGetGeometry"));
+        sync = reinterpret_cast<decltype(sync)>(dlsym(lib, "XSync"));
         dlclose(lib);  // SDL still holds it
-        return setErrorHandler && connectionNumber && getGeometry;
+        return setErrorHandler && connectionNumber && getGeometry && sync;
     }
 };
 
@@ -562,10 +564,13 @@ WindowHost::~WindowHost() {
     for (int s : kEndSignals) ::signal(s, SIG_DFL);
     if (m.staging) SDL_FreeSurface(m.staging);
     SDL_DestroyWindow(m.window);
+    // A window another program destroyed answers its destruction with an error: taken
+    // here, while the host's handler still expects it.
+    if (m.ownXHandler) {
+        m.xlib.sync(m.display, 0);
+        m.xlib.setErrorHandler(g_previousXHandler);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // After the display is closed: errors about a window another program destroyed are
-    // still reported as the connection shuts.
-    if (m.ownXHandler) m.xlib.setErrorHandler(g_previousXHandler);
     g_xwindow = 0;
     for (int& fd : g_wakePipe) {
         if (fd >= 0) ::close(fd);

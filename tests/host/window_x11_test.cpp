@@ -1,0 +1,413 @@
+// The window on a real X server (Xvfb), with and without a window manager (openbox): a
+// close always ends cleanly, a window destroyed by another program ends the game, the
+// terminating signals give their statuses, and fullscreen lays the picture out in what is
+// really drawn into.
+
+#if BACKGAMMON_HAVE_SDL
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "host/window_host.h"
+
+// After the host's header: Xlib's macros would clash with its names.
+#include <X11/Xlib.h>
+
+namespace bg {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool onPath(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        ::pclose(p);
+    }
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
+            const std::string& errPath) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::unsetenv("SDL_VIDEODRIVER");
+        ::unsetenv("WAYLAND_DISPLAY");
+        const int in = ::open("/dev/null", O_RDWR);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || err < 0) ::_exit(99);
+        ::dup2(in, 0);
+        ::dup2(in, 1);
+        ::dup2(err, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(98);
+    }
+    return child;
+}
+
+// The exit status, or -signal when a signal ended it; -1000 when it did not end in time.
+int finish(pid_t child, std::chrono::seconds within = 20s) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1000;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A second client on the display, with the few Xlib calls it makes loaded as SDL loads
+// them.
+struct OtherClient {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW);
+    template <typename F>
+    F* call(const char* name) {
+        return lib ? reinterpret_cast<F*>(dlsym(lib, name)) : nullptr;
+    }
+    ~OtherClient() {
+        if (lib) dlclose(lib);
+    }
+
+    void withDisplay(const std::string& name, const std::function<void(Display*)>& work) {
+        ASSERT_NE(lib, nullptr);
+        Display* d = call<Display*(const char*)>("XOpenDisplay")(name.c_str());
+        ASSERT_NE(d, nullptr);
+        work(d);
+        call<int(Display*, int)>("XSync")(d, 0);
+        call<int(Display*)>("XCloseDisplay")(d);
+    }
+    void destroy(const std::string& display, unsigned long window) {
+        withDisplay(display, [&](Display* d) {
+            call<int(Display*, ::Window)>("XDestroyWindow")(d, window);
+        });
+    }
+    // WM_DELETE_WINDOW to each window at once, as a desktop asks windows to close.
+    void close(const std::string& display, const std::vector<unsigned long>& windows) {
+        withDisplay(display, [&](Display* d) {
+            auto atom = call<Atom(Display*, const char*, int)>("XInternAtom");
+            auto send = call<Status(Display*, ::Window, int, long, XEvent*)>("XSendEvent");
+            for (unsigned long w : windows) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = w;
+                e.xclient.message_type = atom(d, "WM_PROTOCOLS", 0);
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", 0));
+                send(d, w, 0, 0, &e);
+            }
+        });
+    }
+};
+
+// An X server of the test's own, and a window manager on it when asked for.
+class XServer : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+        folder = fs::path(testing::TempDir()) / ("backgammon-x11-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        server = ::fork();
+        if (server == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        ::close(fds[1]);
+        char number[16]{};
+        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+        ::close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start";
+        display = ":" + std::to_string(std::atoi(number));
+    }
+
+    void startWindowManager() {
+        if (!onPath("openbox")) GTEST_SKIP() << "needs openbox";
+        manager = spawn({"openbox"}, display, (folder / "openbox.err").string());
+        // Up when it has claimed the screen.
+        for (int i = 0; i < 200; ++i) {
+            if (output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                    .find("window id") != std::string::npos)
+                return;
+            std::this_thread::sleep_for(25ms);
+        }
+        FAIL() << "openbox did not start";
+    }
+
+    void TearDown() override {
+        for (pid_t p : {manager, server})
+            if (p > 0) {
+                ::kill(p, SIGTERM);
+                ::waitpid(p, nullptr, 0);
+            }
+        if (!folder.empty()) fs::remove_all(folder);
+    }
+
+    // The game's window, once it is on the screen.
+    unsigned long gameWindow() {
+        const std::string out = output("DISPLAY=" + display +
+                                       " timeout 20 xdotool search --sync --onlyvisible --name "
+                                       "Backgammon 2>/dev/null");
+        return std::strtoul(out.c_str(), nullptr, 10);
+    }
+
+    pid_t startGame(const std::string& errName, std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv{std::string(BACKGAMMON_BINARY_DIR) + "/backgammon",
+                                      "--window", "--mute"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return spawn(argv, display, (folder / errName).string());
+    }
+
+    std::string said(const std::string& errName) {
+        std::ifstream in(folder / errName);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string display;
+    fs::path folder;
+    pid_t server = -1, manager = -1;
+};
+
+TEST_F(XServer, WindowsClosedAtOnceAfterSomePlayEndWithStatusZeroAndNothingSaid) {
+    startWindowManager();
+    // Closed one at a time the failure came about once in four after some play; eight
+    // windows closed together, twice over, showed it every time.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<pid_t> games;
+        for (int i = 0; i < 8; ++i)
+            games.push_back(startGame("close" + std::to_string(i) + ".err"));
+        std::vector<unsigned long> windows;
+        for (int tries = 0; tries < 400 && windows.size() < games.size(); ++tries) {
+            windows.clear();
+            std::istringstream ids(
+                output("DISPLAY=" + display + " xdotool search --onlyvisible --name Backgammon"));
+            for (unsigned long id; ids >> id;) windows.push_back(id);
+            std::this_thread::sleep_for(25ms);
+        }
+        ASSERT_EQ(windows.size(), games.size());
+        for (unsigned long w : windows)  // a space bar in each: the first game's board
+            std::system(("DISPLAY=" + display + " xdotool windowactivate --sync " +
+                         std::to_string(w) + " key space 2>/dev/null")
+                            .c_str());
+        std::this_thread::sleep_for(300ms);
+        OtherClient().close(display, windows);
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            EXPECT_EQ(finish(games[i]), 0) << "game " << i;
+            EXPECT_EQ(said("close" + std::to_string(i) + ".err"), "") << "game " << i;
+        }
+    }
+}
+
+TEST_F(XServer, AWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes) {
+    const pid_t game = startGame("destroyed.err");
+    const unsigned long window = gameWindow();
+    ASSERT_NE(window, 0u);
+    OtherClient().destroy(display, window);
+    EXPECT_EQ(finish(game, 10s), 0);
+    EXPECT_EQ(said("destroyed.err"), "");
+}
+
+TEST_F(XServer, InterruptAndTerminateEndTheGameWith130And143) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const pid_t game = startGame("signal.err");
+        ASSERT_NE(gameWindow(), 0u);  // waiting at the title, its handlers in place
+        ::kill(game, signal);
+        EXPECT_EQ(finish(game, 10s), 128 + signal);
+        EXPECT_EQ(said("signal.err"), "");
+    }
+}
+
+TEST_F(XServer, ADisplayThatDoesNotAnswerIsNamedInOneLine) {
+    const std::string nobody = ":" + std::to_string(std::atoi(display.c_str() + 1) + 37);
+    const pid_t game =
+        spawn({std::string(BACKGAMMON_BINARY_DIR) + "/backgammon", "--window", "--mute"}, nobody,
+              (folder / "nobody.err").string());
+    EXPECT_EQ(finish(game), 1);
+    EXPECT_EQ(said("nobody.err"),
+              "backgammon: cannot open the display " + nobody + " for a window\n");
+}
+
+TEST_F(XServer, AScaleLargerThanTheScreenIsBroughtDownWithOneLine) {
+    const pid_t game = startGame("scale.err", {"--scale", "9"});
+    ASSERT_NE(gameWindow(), 0u);
+    ::kill(game, SIGTERM);
+    finish(game);
+    EXPECT_EQ(said("scale.err"),
+              "backgammon: --scale 9 does not fit the screen (1024 x 768); using 3\n");
+}
+
+// ---- fullscreen, in this process on the test's own server ----
+
+class Fullscreen : public XServer {
+  protected:
+    void SetUp() override {
+        XServer::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        saved("DISPLAY", display.c_str());
+        saved("SDL_VIDEODRIVER", "x11");
+    }
+    void TearDown() override {
+        host.reset();
+        for (auto& [name, value] : env)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        XServer::TearDown();
+    }
+    void saved(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        env.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value, 1);
+    }
+
+    void open() {
+        WindowOptions options;
+        options.scale = 2;
+        options.mute = true;
+        host = std::make_unique<WindowHost>(options);
+        host->captureFrames(true);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                picture[y * kScreenWidth + x] = static_cast<std::uint8_t>((x / 3 ^ y) & 3);
+        host->show(picture);
+        settle();
+    }
+
+    // Lets the server and the window manager finish what they do with the window.
+    void settle() {
+        for (int i = 0; i < 6; ++i) {
+            picture[0] ^= 1;  // a change, so each wait presents
+            host->show(picture);
+            host->waitUntil(host->now() + 100ms);
+        }
+    }
+
+    void toggle() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_F11;
+        e.key.keysym.scancode = SDL_SCANCODE_F11;
+        SDL_PushEvent(&e);
+        settle();
+    }
+
+    // The window's size as the X server has it.
+    Size realSize() {
+        const std::string out =
+            output("DISPLAY=" + display + " xwininfo -name Backgammon 2>/dev/null");
+        auto field = [&](const char* name) {
+            const std::size_t at = out.find(name);
+            return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + std::strlen(name));
+        };
+        return {field("Width: "), field("Height: ")};
+    }
+
+    // The last frame fills what is really drawn into and shows every picture column and
+    // row inside it.
+    void expectWholePicture() {
+        const Size real = realSize();
+        const WindowHost::Frame& f = host->lastFrame();
+        EXPECT_EQ(f.size.width, real.width);
+        EXPECT_EQ(f.size.height, real.height);
+        const Rect r = f.picture;
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, real.width);
+        EXPECT_LE(r.y + r.height, real.height);
+        if (f.pixels.size() != static_cast<std::size_t>(f.size.width) * f.size.height) return;
+        int wrong = 0;
+        for (int y = 1; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const int sx = r.x + static_cast<int>((x + 0.5) * r.width / kScreenWidth);
+                const int sy = r.y + static_cast<int>((y + 0.5) * r.height / kScreenHeight);
+                if (sx >= f.size.width || sy >= f.size.height) {
+                    ++wrong;
+                    continue;
+                }
+                const Rgb c = kPalette[picture[y * kScreenWidth + x]];
+                wrong += (f.pixels[static_cast<std::size_t>(sy) * f.size.width + sx] & 0xFFFFFF) !=
+                         static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+    std::unique_ptr<WindowHost> host;
+    Picture picture{};
+};
+
+TEST_F(Fullscreen, WithoutAWindowManagerThePictureFitsTheWindowAsItReallyIs) {
+    open();
+    expectWholePicture();
+    toggle();
+    EXPECT_TRUE(host->fullscreen());
+    expectWholePicture();
+    toggle();
+    EXPECT_FALSE(host->fullscreen());
+    expectWholePicture();
+}
+
+TEST_F(Fullscreen, WithAWindowManagerThePictureFillsTheScreenAndComesBack) {
+    startWindowManager();
+    open();
+    const Size windowed = realSize();
+    expectWholePicture();
+    toggle();
+    EXPECT_TRUE(host->fullscreen());
+    EXPECT_EQ(realSize().width, 1024);
+    EXPECT_EQ(realSize().height, 768);
+    expectWholePicture();
+    EXPECT_EQ(host->lastFrame().picture.height, 600);  // three rows a picture row
+    toggle();
+    EXPECT_EQ(realSize().width, windowed.width);
+    EXPECT_EQ(realSize().height, windowed.height);
+    expectWholePicture();
+}
+
+}  // namespace
+}  // namespace bg
+
+#endif
