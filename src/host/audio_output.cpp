@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -60,6 +61,7 @@ std::unique_ptr<ToneOutput> ToneOutput::open(Clock clock) {
 ToneOutput::ToneOutput(Clock clock) : clock_(std::move(clock)), synth_(48000, Nanos{0}) {}
 
 ToneOutput::~ToneOutput() {
+    if (resting_) SDL_UnlockAudioDevice(device_);  // the thread must run to be closed
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -67,8 +69,26 @@ ToneOutput::~ToneOutput() {
 }
 
 void ToneOutput::play(const Tone& tone) {
-    std::lock_guard lock(mutex_);
-    synth_.add(tone);
+    {
+        std::lock_guard lock(mutex_);
+        synth_.add(tone);
+    }
+    lastToneEnd_ = std::max(lastToneEnd_, tone.end);
+    if (resting_) {
+        resting_ = false;
+        SDL_UnlockAudioDevice(device_);
+    }
+}
+
+void ToneOutput::rest() {
+    if (resting_ || clock_() < lastToneEnd_ + kRestAfter) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (synth_.busy()) return;
+    }
+    // The device's own lock, which the sound thread takes for every buffer it renders.
+    SDL_LockAudioDevice(device_);
+    resting_ = true;
 }
 
 void ToneOutput::fill(void* self, std::uint8_t* stream, int bytes) {

@@ -25,6 +25,12 @@ class ToneOutput {
     ToneOutput& operator=(const ToneOutput&) = delete;
 
     void play(const Tone& tone);
+    // Called while the game waits: once the schedule has been silent a moment, holds the
+    // sound thread between two buffers so that silence costs nothing (SDL's own pause
+    // keeps it writing silent buffers). The next play lets it go again at once; the wave
+    // starts from silence as always, so there is neither a gap nor a click.
+    void rest();
+    bool resting() const { return resting_; }
 
     int rate() const { return rate_; }
     int bufferFrames() const { return frames_; }
@@ -33,6 +39,9 @@ class ToneOutput {
     // Samples at most per device buffer: about 11 ms at 48 kHz, so a tone starts well
     // within 25 ms of its time.
     static constexpr int kBufferFrames = 512;
+    // How long the schedule stays silent before the sound thread is held: its last buffer
+    // with the tone's tail has long been played by then.
+    static constexpr Nanos kRestAfter{300'000'000};
 
   private:
     explicit ToneOutput(Clock clock);
@@ -44,6 +53,8 @@ class ToneOutput {
     int frames_ = 0;
     std::mutex mutex_;
     SquareWaveSynth synth_;
+    Nanos lastToneEnd_{0};
+    bool resting_ = false;  // the device's lock is held: the sound thread waits on it
 };
 
 }  // namespace bg

@@ -436,6 +436,7 @@ struct WindowHost::Impl final : PacedScreen {
     }
 
     void waitForEvent(Nanos until) override {
+        if (audio) audio->rest();
         if (takeEvents()) return;
         block(until);
         takeEvents();

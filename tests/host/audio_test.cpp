@@ -258,6 +258,57 @@ TEST(ToneOutput, DiskDeviceGetsTheToneScheduleOnTheProgramClock) {
     EXPECT_GT(pair.first - first.last, 0.080 * rate);
 }
 
+// Silence holds the sound thread; the next tone lets it go and sounds whole, starting
+// with the half step from silence like any other.
+TEST(ToneOutput, RestsInSilenceAndTheNextToneSoundsWholeWithoutAClick) {
+    const std::string file = testing::TempDir() + "backgammon_rest.raw";
+    std::remove(file.c_str());
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const auto origin = std::chrono::steady_clock::now();
+    auto clock = [origin] { return Nanos{std::chrono::steady_clock::now() - origin}; };
+    int rate = 0;
+    bool restedBefore = false, restedAfter = true;
+    {
+        auto out = ToneOutput::open(clock);
+        ASSERT_NE(out, nullptr);
+        rate = out->rate();
+        const Tone first = tone(800, 16, clock() + 20ms);
+        out->play(first);
+        out->rest();
+        EXPECT_FALSE(out->resting());  // not while a tone is due
+        // Generous: a loaded machine may be slow to play the tone out.
+        for (int i = 0; i < 500 && !out->resting(); ++i) {
+            std::this_thread::sleep_for(10ms);
+            out->rest();
+        }
+        restedBefore = out->resting();
+        const Tone second = tone(800, 16, clock() + 5ms);
+        out->play(second);
+        restedAfter = out->resting();
+        std::this_thread::sleep_until(origin + (second.end + 150ms));
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    EXPECT_TRUE(restedBefore);
+    EXPECT_FALSE(restedAfter);
+
+    std::ifstream in(file, std::ios::binary);
+    Samples s;
+    for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) s.push_back(v);
+    std::remove(file.c_str());
+    const WaveShape all = shape(s);
+    ASSERT_GE(all.first, 0);
+    const long split = all.first + static_cast<long>(0.05 * rate);
+    const WaveShape second = shape(s, split);
+    ASSERT_GE(second.first, 0) << "the tone after the rest never sounded";
+    EXPECT_NEAR(second.length(), 16 * kUnitSeconds * rate, 2);
+    EXPECT_LE(second.longestSilence, 1);
+    EXPECT_LE(second.peak, SquareWaveSynth::kAmplitude);
+    EXPECT_LE(std::abs(s[static_cast<std::size_t>(second.first)]),
+              SquareWaveSynth::kAmplitude / 2 + 1);
+}
+
 }  // namespace
 }  // namespace bg
 
