@@ -13,9 +13,10 @@ void setWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
-void WindowTitle::notice(SDL_Window* window, const std::string& text) {
+void WindowTitle::notice(SDL_Window* window, const std::string& text,
+                         std::chrono::milliseconds lasting) {
     text_ = std::string(kName) + " - " + text;
-    until_ = std::chrono::steady_clock::now() + kNoticeTime;
+    until_ = std::chrono::steady_clock::now() + lasting;
     noticing_ = true;
     if (window) SDL_SetWindowTitle(window, text_.c_str());
 }

@@ -20,8 +20,9 @@ class WindowTitle {
     static constexpr const char* kName = "Backgammon";
     static constexpr std::chrono::seconds kNoticeTime{4};
 
-    // "Backgammon - text" until kNoticeTime has passed.
-    void notice(SDL_Window* window, const std::string& text);
+    // "Backgammon - text" until the time given has passed.
+    void notice(SDL_Window* window, const std::string& text,
+                std::chrono::milliseconds lasting = kNoticeTime);
     // Back to the name once the notice's time is up; cheap to call at every poll.
     void update(SDL_Window* window);
     const std::string& text() const { return text_; }

@@ -23,6 +23,8 @@
 #include "host/code_page.h"
 #include "host/local_time.h"
 #include "host/png_file.h"
+#include "host/settings.h"
+#include "host/window_desktop.h"
 
 // Xlib names that clash with the host's own.
 #undef KeyPress
@@ -140,6 +142,7 @@ struct WindowHost::Impl final : PacedScreen {
     WindowOptions options;
     SteadyClock::time_point origin = SteadyClock::now();
     SDL_Window* window = nullptr;
+    WindowTitle title;
     SDL_Surface* surface = nullptr;  // the window's pixels; gone after a resize
     SDL_Surface* staging = nullptr;
     Size real{};       // what is really drawn into: the surface, or less of it
@@ -314,23 +317,19 @@ struct WindowHost::Impl final : PacedScreen {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
 
+    // Into the pictures folder; the title says where for a few seconds.
     void screenshot() {
         const Picture* latest = pacing.latest();
         if (!latest) return;
-        char stamp[32];
-        const std::time_t t = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&t, &local);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-        std::string name = std::string("backgammon-") + stamp + ".png";
-        struct stat st {};
-        for (int n = 2; ::stat(name.c_str(), &st) == 0; ++n)
-            name = std::string("backgammon-") + stamp + "-" + std::to_string(n) + ".png";
+        const std::string name = picturePath(picturesFolder(), std::time(nullptr));
         std::string error;
-        if (writePng(name, *latest, error))
+        if (writePng(name, *latest, error)) {
+            title.notice(window, "saved " + homeShortened(name));
             std::fprintf(stderr, "backgammon: saved the screen as %s\n", name.c_str());
-        else
+        } else {
+            title.notice(window, "no picture saved");
             std::fprintf(stderr, "backgammon: no screenshot: %s\n", error.c_str());
+        }
     }
 
     void toggleFullscreen() {
@@ -430,6 +429,7 @@ struct WindowHost::Impl final : PacedScreen {
             handle(e);
             any = true;
         }
+        title.update(window);
         if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
         if (g_xwindowGone) throw ProgramExit{0};
         return any;
@@ -538,6 +538,7 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open the window: " + error);
     }
+    setWindowIcon(m.window);
     // Never so small that picture columns would be lost.
     SDL_SetWindowMinimumSize(m.window, kScreenWidth, kScreenHeight);
     m.watchX11();

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "display/keys.h"
+#include "host/window_desktop.h"
 #include "host/window_host.h"
 
 namespace bg {
@@ -350,21 +352,29 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramCleanly) {
     }
 }
 
-TEST_F(WindowHostTest, F12SavesThePictureAsPngInTheCurrentFolder) {
+TEST_F(WindowHostTest, F12SavesThePictureInThePicturesFolderAndTheTitleSaysWhere) {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(testing::TempDir()) / "backgammon_screenshot";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
+    const fs::path home = fs::path(testing::TempDir()) / "backgammon_screenshot";
+    fs::remove_all(home);
+    fs::create_directories(home / "config");
+    fs::create_directories(home / "Bilder");
+    std::ofstream(home / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    const char* savedHome = std::getenv("HOME");
+    const std::string oldHome = savedHome ? savedHome : "";
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = savedConfig ? savedConfig : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     host->show(picture);
     push(SDLK_F12, SDL_SCANCODE_F12);
     push(SDLK_F12, SDL_SCANCODE_F12);
     const auto keys = drainKeys();
-    fs::current_path(previous);
+    savedHome ? ::setenv("HOME", oldHome.c_str(), 1) : ::unsetenv("HOME");
+    savedConfig ? ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_TRUE(keys.empty());
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(home / "Bilder")) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 2u);  // the second in the same second gets a name of its own
     for (const fs::path& file : files) {
         EXPECT_EQ(file.filename().string().rfind("backgammon-", 0), 0u) << file;
@@ -374,7 +384,27 @@ TEST_F(WindowHostTest, F12SavesThePictureAsPngInTheCurrentFolder) {
         in.read(magic, 8);
         EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     }
-    fs::remove_all(folder);
+    // The only window open is the host's.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 10000 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    const std::string shown = SDL_GetWindowTitle(window);
+    EXPECT_TRUE(shown == "Backgammon - saved ~/Bilder/" + files[0].filename().string() ||
+                shown == "Backgammon - saved ~/Bilder/" + files[1].filename().string())
+        << shown;
+    fs::remove_all(home);
+}
+
+TEST(WindowTitle, ANoticeLastsItsTimeThenTheNameReturns) {
+    WindowTitle title;
+    EXPECT_EQ(title.text(), "Backgammon");
+    title.notice(nullptr, "saved ~/a.png");
+    title.update(nullptr);
+    EXPECT_EQ(title.text(), "Backgammon - saved ~/a.png");
+    title.notice(nullptr, "saved ~/b.png", std::chrono::milliseconds(0));
+    EXPECT_EQ(title.text(), "Backgammon - saved ~/b.png");
+    title.update(nullptr);
+    EXPECT_EQ(title.text(), "Backgammon");
 }
 
 }  // namespace
