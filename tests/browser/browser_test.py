@@ -47,30 +47,37 @@ def log(text):
 
 # ---- the native side ----
 
+PALETTE = [(0, 0, 0), (0, 0xAA, 0xAA), (0xAA, 0, 0xAA), (0xAA, 0xAA, 0xAA)]
+
+
 def read_png(data):
-    """The colour indices of one of the game's screenshots (a 2-bit palette PNG)."""
+    """The colour indices of a picture as a PNG: the game's own screenshots (a 2-bit
+    palette) or the page's saved picture (8-bit RGB or RGBA); 'x' for a colour that is not
+    the palette's."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise Failure("not a PNG")
-    pos, idat, width, height, depth = 8, b"", 0, 0, 0
+    pos, idat, width, height, depth, colour = 8, b"", 0, 0, 0, 0
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
         pos += 12 + length
         if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if colour != 3:
-                raise Failure("screenshot is not a palette PNG")
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if interlace or (colour, depth) not in ((3, 2), (2, 8), (6, 8)):
+                raise Failure("a PNG of a kind the checks do not read")
         elif kind == b"IDAT":
             idat += body
+    channels = {3: 1, 2: 3, 6: 4}[colour]
+    step = max(1, channels * depth // 8)  # bytes per pixel, as the filters count them
+    stride = (width * channels * depth + 7) // 8
     raw = zlib.decompress(idat)
-    stride = (width * depth + 7) // 8
     rows, prev, at = [], bytearray(stride), 0
     for _ in range(height):
         kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
         for i in range(stride):
-            a = line[i - 1] if i else 0
-            b, c = prev[i], prev[i - 1] if i else 0
+            a = line[i - step] if i >= step else 0
+            b, c = prev[i], prev[i - step] if i >= step else 0
             if kind == 1:
                 line[i] = (line[i] + a) & 255
             elif kind == 2:
@@ -83,13 +90,15 @@ def read_png(data):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(line)
         prev = line
-    per = 8 // depth
     out = []
     for line in rows:
         for x in range(width):
-            byte = line[x // per]
-            out.append(str((byte >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1)))
-    return "".join(out)
+            if colour == 3:
+                out.append(str((line[x // 4] >> (6 - 2 * (x % 4))) & 3))
+            else:
+                rgb = tuple(line[x * channels:x * channels + 3])
+                out.append(str(PALETTE.index(rgb)) if rgb in PALETTE else "x")
+    return width, height, "".join(out)
 
 
 class Native:
@@ -106,7 +115,7 @@ class Native:
                         "--keys-text", keys, "--screenshot", shot, "--tones", tones],
                        check=True, capture_output=True)
         with open(shot, "rb") as f:
-            picture = read_png(f.read())
+            _, _, picture = read_png(f.read())
         with open(tones) as f:
             log_ = [line.split() for line in f if line.strip()]
         return picture, [(float(s), int(fr), int(u)) for s, fr, u in log_]
@@ -117,6 +126,7 @@ class Native:
 class Browser:
     def __init__(self, chromium, scratch):
         import websocket  # Debian's python3-websocket
+        self.scratch = scratch
         self.profile = tempfile.mkdtemp(prefix="chromium-", dir=scratch)
         flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--disable-default-apps",
@@ -354,6 +364,24 @@ def check_page(browser, native, url, shots):
     log("ok   game over: result, score and prompt as native")
     browser.screenshot(os.path.join(shots, "game_over.png"))
 
+    # Save picture downloads the picture itself: 320 x 200, the palette's colours.
+    downloads = tempfile.mkdtemp(prefix="downloads-", dir=browser.scratch)
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+    shown = browser.canvas()
+    browser.js("document.getElementById('save').click()")
+    deadline = time.monotonic() + 20
+    while not [n for n in os.listdir(downloads) if n.endswith(".png")]:
+        if time.monotonic() > deadline:
+            raise Failure("Save picture downloaded nothing")
+        time.sleep(0.05)
+    name = [n for n in os.listdir(downloads) if n.endswith(".png")][0]
+    with open(os.path.join(downloads, name), "rb") as f:
+        width, height, saved = read_png(f.read())
+    if (width, height) != (W, H) or saved != shown:
+        raise Failure("the saved picture %s is %d x %d and %s the canvas" %
+                      (name, width, height, "matches" if saved == shown else "differs from"))
+    log("ok   Save picture downloads %s, the 320 x 200 picture" % name)
+
     # Q at the prompt ends the program: the ended page, then another game from it.
     browser.press("Q")
     browser.wait("backgammon.ended && !document.getElementById('ended').hidden",
@@ -366,6 +394,17 @@ def check_page(browser, native, url, shots):
     browser.wait("!backgammon.ended && backgammon.runs === 2", "another game")
     until_picture(browser, title, "title of another game", bottom=160)
     log("ok   Q ends the program with the ended page; Play again shows the title again")
+
+    # The sound switch is remembered from one visit to the next.
+    browser.js("document.getElementById('sound').click()")
+    browser.open(url)
+    switched = browser.js("document.getElementById('sound').textContent")
+    browser.js("document.getElementById('sound').click()")
+    browser.open(url)
+    back = browser.js("document.getElementById('sound').textContent")
+    if (switched, back) != ("Sound: off", "Sound: on"):
+        raise Failure("the sound switch reads %r, then %r after switching back" % (switched, back))
+    log("ok   the sound switch is remembered between visits")
 
     # A bad clock in the address: one line, no game.
     browser.open(url + "?time=25:00:00")
