@@ -130,6 +130,7 @@
       } catch (e) {
         return;
       }
+      audio.onstatechange = audioStarted;
       master = audio.createGain();
       master.gain.value = soundOn ? VOLUME : 0;
       master.connect(audio.destination);
@@ -139,22 +140,42 @@
 
   // A tone of the schedule: it sounds from start to end on the program's clock. A run of
   // tones keeps one offset to the audio clock, so the tones follow each other exactly.
+  var programOrigin = 0;  // the page's clock when the program's clock read zero, in ms
+  var waiting = [];       // tones asked for while the audio was still starting
+
   function tone(frequency, units, startMs, endMs, nowMs) {
-    var entry = { frequency: frequency, units: units, start: startMs, asked: nowMs, audioStart: null };
+    var entry = { frequency: frequency, units: units, start: startMs, end: endMs, asked: nowMs,
+                  audioStart: null };
     if (state.tones.length < 100000) state.tones.push(entry);
-    if (!audio || audio.state !== 'running' || !soundOn) return;
+    programOrigin = performance.now() - nowMs;
+    if (!audio || !soundOn) return;
+    if (audio.state === 'running') sound(entry, nowMs);
+    else if (waiting.length < 64) waiting.push(entry);
+  }
+
+  function sound(entry, nowMs) {
     var t = audio.currentTime;
     if (audioEnd <= t) runOffset = t + (audio.baseLatency || 0.01) - nowMs / 1000;
-    var from = startMs / 1000 + runOffset, to = endMs / 1000 + runOffset;
+    var from = entry.start / 1000 + runOffset, to = entry.end / 1000 + runOffset;
     if (to <= t) return;
     var oscillator = audio.createOscillator();
     oscillator.type = 'square';
-    oscillator.frequency.value = frequency;
+    oscillator.frequency.value = entry.frequency;
     oscillator.connect(master);
     oscillator.start(Math.max(from, t));
     oscillator.stop(to);
     audioEnd = to;
     entry.audioStart = from;
+  }
+
+  // The tones asked for while the audio started (the first key starts it, and the game
+  // rolls its dice at once) sound from where the schedule has got to.
+  function audioStarted() {
+    if (audio.state !== 'running') return;
+    var nowMs = performance.now() - programOrigin;
+    var pending = waiting;
+    waiting = [];
+    pending.forEach(function (entry) { if (soundOn) sound(entry, nowMs); });
   }
 
   function showSound() {
@@ -213,6 +234,7 @@
     else if (stage.requestFullscreen) stage.requestFullscreen();
   });
   stage.addEventListener('dblclick', function () { fullscreenButton.click(); });
+  stage.addEventListener('pointerdown', startSound);
 
   saveButton.addEventListener('click', function () {
     canvas.toBlob(function (blob) {
