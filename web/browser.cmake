@@ -10,8 +10,10 @@ endif()
 
 # The program ends by an exception thrown through the waiting game loop; wasm's own
 # exceptions cannot be combined with asyncify here, so they are JavaScript's.
+# Compiled for size: the page is downloaded, and every routine that can wait carries the
+# code to unwind and resume it. The slowest search still takes well under a millisecond.
 foreach(library backgammon_game backgammon_host)
-  target_compile_options(${library} PUBLIC -fexceptions)
+  target_compile_options(${library} PUBLIC -fexceptions -Os)
   target_link_options(${library} PUBLIC -fexceptions)
 endforeach()
 
@@ -21,15 +23,19 @@ set(BACKGAMMON_WEB_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
 # The host itself.
 add_library(backgammon_browser STATIC src/host/browser_host.cpp src/host/browser_keys.cpp)
-target_link_libraries(backgammon_browser PUBLIC backgammon_game)
+target_link_libraries(backgammon_browser PUBLIC backgammon_game backgammon_host)
 
 # The program around it, once for both ways of getting the page.
 add_library(backgammon_browser_program OBJECT web/browser_main.cpp src/app/play.cpp)
 target_link_libraries(backgammon_browser_program PUBLIC backgammon_browser)
 
 set(BACKGAMMON_PAGE_LINK
-  -O2
+  -Os
   -sASYNCIFY -sASYNCIFY_IMPORTS=[bg_wait] -sASYNCIFY_STACK_SIZE=65536
+  # What can never be on the stack while the game waits (the library's strings and
+  # allocation, the key handler the page calls meanwhile): no code to unwind it, a tenth of
+  # the WebAssembly less.
+  -sASYNCIFY_REMOVE=@${BACKGAMMON_WEB}/asyncify_remove.txt
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_bg_key] -sEXPORTED_RUNTIME_METHODS=[ccall,callMain]
   --js-library ${BACKGAMMON_WEB}/browser_library.js
@@ -65,7 +71,7 @@ set_target_properties(backgammon_node PROPERTIES OUTPUT_NAME backgammon-node SUF
 # The slowest search timed in the page (timing/search.html), to set beside the native figure.
 add_executable(backgammon_search web/search_timing.cpp)
 target_link_libraries(backgammon_search PRIVATE backgammon_game backgammon_host)
-target_link_options(backgammon_search PRIVATE -O2 -sENVIRONMENT=web -sMINIFY_HTML=0
+target_link_options(backgammon_search PRIVATE -Os -sENVIRONMENT=web -sMINIFY_HTML=0
   --pre-js ${BACKGAMMON_WEB}/search_timing.js)
 set_target_properties(backgammon_search PROPERTIES
   OUTPUT_NAME search SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/timing

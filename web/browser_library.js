@@ -1,8 +1,8 @@
 // The game's calls into its page; the page itself is web/page.js.
 mergeInto(LibraryManager.library, {
-  bg_wait: function (ms, wakeOnKey) {
+  bg_wait: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.sleep(ms, wakeOnKey, wakeUp);
+      Module.page.sleep(ms, wakeUp);
     });
   },
   bg_picture: function (indices) {

@@ -80,7 +80,8 @@
   };
   var wakeOnKey = null;
 
-  function sleep(ms, byKey, wakeUp) {
+  // The game waits until ms from now or until a key, whichever is first.
+  function sleep(ms, wakeUp) {
     var done = false, timer = 0;
     function finish() {
       if (done) return;
@@ -90,12 +91,12 @@
       wakeUp();
     }
     if (ms > 0) {
-      timer = setTimeout(finish, ms);
+      timer = setTimeout(finish, Math.ceil(ms));  // whole milliseconds, never early
     } else {
       soon.push(finish);
       channel.port2.postMessage(0);
     }
-    if (byKey) wakeOnKey = finish;
+    wakeOnKey = finish;
   }
 
   // ---- keys ----

@@ -5,39 +5,38 @@
 // page's key events, tones go to its Web Audio, and the local time is the browser's unless
 // the page's address fixes it.
 
-#include <deque>
 #include <string>
 
 #include "display/host.h"
+#include "host/pacing.h"
 
 namespace bg {
 
-class BrowserHost : public Host {
+class BrowserHost : public Host, private PacedScreen {
   public:
     BrowserHost();
 
-    void show(const Picture& picture) override;
-    std::optional<std::string> nextKey() override;
+    void show(const Picture& picture) override { pacing_.show(picture); }
+    std::optional<std::string> nextKey() override { return pacing_.nextKey(); }
     Nanos now() override;
-    void waitUntil(Nanos deadline) override;
-    void idle() override;
+    void waitUntil(Nanos deadline) override { pacing_.waitUntil(deadline); }
+    void idle() override { pacing_.idle(); }
     void play(const Tone& tone) override;
     LocalTime localTime() override;
     void setGraphicsScreen(bool on) override;
 
-    // A key from the page, as a key text; a full type-ahead drops it.
-    void addKey(std::string key);
-
-    // Keys typed ahead of the game at most.
-    static constexpr std::size_t kTypeAhead = 16;
+    // A key from the page, as a key text.
+    void addKey(std::string key) { pacing_.addKey(std::move(key)); }
 
   private:
-    double origin_;  // the page's clock at start-up, in milliseconds
-    Picture staged_{};
-    bool everStaged_ = false;
-    bool moved_ = false;  // the picture changed since the last empty poll
-    double idleMs_ = 0;   // how long the last empty poll waited
-    std::deque<std::string> keys_;
+    // The page as the pacing sees it.
+    void waitForEvent(Nanos until) override;
+    void present(const Picture& picture, const Picture* before) override;
+
+    double origin_;                           // the page's clock at start-up, in milliseconds
+    Picture staged_{};                        // what the page draws at its next display frame
+    Nanos lastTurn_{-Pacing::kPumpInterval};  // when the page last had its turn
+    Pacing pacing_{*this};
 };
 
 }  // namespace bg

@@ -17,6 +17,7 @@ BACKGAMMON_BROWSER_REQUIRED set, as CI does, that fails too).
 import argparse
 import base64
 import functools
+import gzip
 import http.server
 import json
 import os
@@ -34,6 +35,7 @@ import zlib
 SKIP = 77
 W, H = 320, 200
 TIME, DATE = "10:20:07", "12-20-2026"  # the human starts with a 4 and a 6
+COMPUTER_TIME = "10:20:11"  # the computer starts with a 4 and a 2
 FIVE_GAMES_CLOCK = ["--time", "12:34:04", "--date", "01-01-2026"]
 
 
@@ -213,6 +215,17 @@ class Browser:
         self.call("Input.dispatchKeyEvent", **down)
         self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
                   windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
+
+    def type_ahead(self, names):
+        """Keys typed faster than the game reads them: all of them are waiting before the game
+        polls again, as a native key script without WAIT gives them."""
+        events = []
+        for name in names:
+            key, code, _, _ = self.KEYS.get(name, (name, "Key" + name.upper(), 0, name))
+            events.append({"key": key, "code": code})
+        self.js("""(() => { for (const e of %s)
+            window.dispatchEvent(new KeyboardEvent('keydown', Object.assign(e,
+                { bubbles: true, cancelable: true }))); })()""" % json.dumps(events))
 
     def canvas(self):
         """The canvas read back, one character per pixel: its palette index, or 'x'."""
@@ -395,6 +408,15 @@ def check_page(browser, native, url, shots):
     until_picture(browser, title, "title of another game", bottom=160)
     log("ok   Q ends the program with the ended page; Play again shows the title again")
 
+    # The computer's turn: it starts, thinks, moves, and the human declines to double; the
+    # keys wait ahead of the game, so no empty poll changes the dice of the next roll.
+    browser.open("%s?time=%s&date=%s" % (url, COMPUTER_TIME, DATE))
+    browser.wait("backgammon.presents > 0", "the first frame")
+    browser.type_ahead(["SPACE", "SPACE", "n"])
+    picture, _ = native.run("SPACE SPACE n", time_=COMPUTER_TIME)
+    until_picture(browser, picture, "after the computer's turn", timeout=60)
+    log("ok   the computer's turn: its search, its moves and the next roll as native")
+
     # The sound switch is remembered from one visit to the next.
     browser.js("document.getElementById('sound').click()")
     browser.open(url)
@@ -490,7 +512,9 @@ def main():
     wasm = os.path.join(args.build, "page", "index.wasm")
     with open(wasm, "rb") as f:
         raw = f.read()
-    log("info index.wasm: %d bytes, %d gzipped" % (len(raw), len(zlib.compress(raw, 9)) + 18))
+    packed = subprocess.run(["gzip", "-9", "-c", wasm], capture_output=True).stdout or \
+        gzip.compress(raw, 9)
+    log("info index.wasm: %d bytes, %d gzipped" % (len(raw), len(packed)))
 
     scratch = tempfile.mkdtemp(prefix="backgammon-browser-")
     server = QuietServer(
