@@ -13,6 +13,13 @@ void Game::evaluatePosition() {
     showThinking();
 }
 
+void Game::showThinking() {
+    // Most trial positions only replace the one held before them; here, so that costs
+    // next to nothing.
+    if (m.textMuted() || thinkingRows.replaceHeld(*this)) return;
+    thinkingRows.showAnew(*this);
+}
+
 void Game::recordBest() {
     // Only a strictly better score replaces the record, so the first of equals stays.
     if (score <= bestScore) return;

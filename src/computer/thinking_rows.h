@@ -1,26 +1,23 @@
 #pragma once
 // The thinking display's latest trial position, held back: its prints are laid into the
 // machine's held rows only when anything could see them, so a search formats its numbers
-// once, not once per trial position.
-
-#include <array>
+// a few times, not once per trial position.
 
 #include "display/machine.h"
 
 namespace bg {
 
+class Game;
+
 class ThinkingRows final : public RowMaker {
   public:
-    // What one trial position shows: the count on row 22; on row 24 four numbers of the
-    // trial set (i, die1, from2, die2, or for doubles i, from2, from3, from4), its score and
-    // the best set so far (bestFrom1, bestDie1, bestFrom2, bestDie2 or bestFrom1 to
-    // bestFrom4, then bestScore).
+    // The fields one trial position shows: the count on row 22, the trial set and its
+    // score on row 24 from column 1, the best set so far from column 19.
     struct Shown {
-        int count = 0;
-        int doubles = 0;
-        std::array<int, 4> trial{};
-        int score = 0;
-        std::array<int, 5> best{};
+        int count = -1, doubles = -1;  // -1: nothing shown yet
+        int i = 0, die1 = 0, from2 = 0, die2 = 0, from3 = 0, from4 = 0, score = 0;
+        int bestFrom1 = 0, bestDie1 = 0, bestFrom2 = 0, bestDie2 = 0, bestFrom3 = 0, bestFrom4 = 0,
+            bestScore = 0;
     };
 
     explicit ThinkingRows(Machine& machine) : m(machine) {}
@@ -28,32 +25,39 @@ class ThinkingRows final : public RowMaker {
     ThinkingRows& operator=(const ThinkingRows&) = delete;
     ~ThinkingRows() { m.releaseRows(*this); }
 
-    // The common case, a trial position with the best set, the layout and the count's
-    // width of the held one: it only replaces the held numbers, and true is returned.
-    bool note(int count, int doubles, int t0, int t1, int t2, int t3, int score, int b0, int b1,
-              int b2, int b3, int b4) {
+    // The trial position on the board held in place of the held one, when its prints
+    // cover the held ones: the common case, the same best set, layout and a count at least
+    // as large. False otherwise. A template, as it reads the record's fields.
+    template <class Record>
+    bool replaceHeld(const Record& g) {
         Shown& h = held_;
-        if (!holding_ || doubles != h.doubles || count < h.count || h.count < 0 ||
-            b0 != h.best[0] || b1 != h.best[1] || b2 != h.best[2] || b3 != h.best[3] ||
-            b4 != h.best[4])
+        if (!holding_ || g.positionsTried < h.count || g.doublesSearch != h.doubles ||
+            g.bestScore != h.bestScore || g.bestFrom1 != h.bestFrom1 || g.bestDie1 != h.bestDie1 ||
+            g.bestFrom2 != h.bestFrom2 || g.bestDie2 != h.bestDie2 || g.bestFrom3 != h.bestFrom3 ||
+            g.bestFrom4 != h.bestFrom4)
             return false;
-        h.count = count;
-        h.trial = {t0, t1, t2, t3};
-        h.score = score;
+        h.count = g.positionsTried;
+        h.i = g.i;
+        h.die1 = g.die1;
+        h.from2 = g.from2;
+        h.die2 = g.die2;
+        h.from3 = g.from3;
+        h.from4 = g.from4;
+        h.score = g.score;
         m.holdRows(*this, 24, endColumn_);
         return true;
     }
-    // Any other: the held prints are made first unless the new ones cover them.
-    void show(const Shown& now);
+    // Any other: the held prints go down where the new ones do not cover them, and the new
+    // ones are held, or printed at once when they run past column 40.
+    void showAnew(const Game& g);
     void makeRows() override;
 
   private:
-    void lay(const Shown& s);           // the prints into the held rows
-    void settleBest(const Shown& now);  // where the best set's prints end, and whether they fit
+    void settleBest(const Shown& now);  // where the best set's prints end, whether they fit
 
     Machine& m;
-    Shown held_{-1, -1, {}, 0, {}};  // the latest trial position; no trial yet
-    bool holding_ = false;           // its prints are not laid yet
+    Shown held_;            // the latest trial position
+    bool holding_ = false;  // its prints are not laid yet (its count is then 0 or more)
     // For the latest best set: a blank after its score (unless that would fall past
     // column 40), whether its prints fit in the row, and the column after row 24's last
     // print.
