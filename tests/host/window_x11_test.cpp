@@ -134,7 +134,8 @@ struct OtherClient {
 class XServer : public testing::Test {
   protected:
     void SetUp() override {
-        if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop"})
+            if (!onPath(tool)) GTEST_SKIP() << "needs " << tool;
         folder = fs::path(testing::TempDir()) / ("backgammon-x11-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         int fds[2];
