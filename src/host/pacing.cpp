@@ -63,15 +63,17 @@ void Pacing::waitUntil(Nanos deadline) {
 
 void Pacing::idle() {
     pump();
-    // A picture that changes from poll to poll (the title's rolling dice) is shown at the
-    // refresh rate; one that stays the same is polled only a few times a second.
+    // A picture that changes from poll to poll (the title's rolling dice) is shown every
+    // kMovingRefreshes refreshes; one that stays the same is polled only a few times a
+    // second.
     const bool moving = (stale() || presents_ != presentsAtIdle_) && screen_.canPresent();
     presentIfDue();
     if (!keys_.empty()) {
         presentsAtIdle_ = presents_;
         return;
     }
-    const Nanos until = moving ? lastPresent_ + refresh_ : screen_.now() + kPromptPoll;
+    const Nanos until =
+        moving ? lastPresent_ + kMovingRefreshes * refresh_ : screen_.now() + kPromptPoll;
     for (;;) {
         const Nanos t = screen_.now();
         if (!keys_.empty() || t >= until) break;

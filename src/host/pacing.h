@@ -38,6 +38,9 @@ class Pacing {
     // While the picture stays the same at a prompt, the game polls this often: enough for
     // the dice to depend on how long the player waits, few enough to cost nothing.
     static constexpr Nanos kPromptPoll{200'000'000};
+    // A picture that changes at every poll of a prompt is random dice: thirty new faces a
+    // second blur as much as sixty, at half the cost.
+    static constexpr int kMovingRefreshes = 2;
     // Keys typed ahead are handed out for this long before the host's events are read
     // again.
     static constexpr Nanos kPumpInterval{1'000'000};

@@ -200,51 +200,91 @@ struct WindowHost::Impl final : PacedScreen {
 
     // Only the part of the picture that changed is scaled into the window's pixels and
     // sent, so the title's rolling dice cost little even without a GPU.
+    // A part of the picture that changed, in picture pixels, both ends included.
+    struct Box {
+        int x0, x1, y0, y1;
+    };
+    static constexpr int kMaxBoxes = 32;
+
+    // The parts that changed: bands of changed rows, and in each band the runs of changed
+    // columns. Four dice rolling on the title send four dice, not the row across them.
+    static int changedBoxes(const Picture& p, const Picture& before, Box* boxes) {
+        int count = 0;
+        for (int y = 0; y < kScreenHeight;) {
+            auto differs = [&](int row) {
+                return std::memcmp(&p[row * kScreenWidth], &before[row * kScreenWidth],
+                                   kScreenWidth) != 0;
+            };
+            if (!differs(y)) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            while (end + 1 < kScreenHeight && differs(end + 1)) ++end;
+            bool column[kScreenWidth] = {};
+            for (int row = y; row <= end; ++row)
+                for (int x = 0; x < kScreenWidth; ++x)
+                    column[x] |= p[row * kScreenWidth + x] != before[row * kScreenWidth + x];
+            for (int x = 0; x < kScreenWidth;) {
+                if (!column[x]) {
+                    ++x;
+                    continue;
+                }
+                int last = x;
+                // Runs closer than a character cell go together.
+                for (int k = x + 1; k < kScreenWidth && k <= last + 8; ++k)
+                    if (column[k]) last = k;
+                if (count == kMaxBoxes) return -1;
+                boxes[count++] = {x, last, y, end};
+                x = last + 1;
+            }
+            y = end + 1;
+        }
+        return count;
+    }
+
+    // Only the parts of the picture that changed are scaled into the window's pixels and
+    // sent, so the title's rolling dice cost little even without a GPU.
     void present(const Picture& p, const Picture* before) override {
         if (!surface && !takeSurface()) return;
         const Rect r = pictureRect(real, options.squarePixels);
-        int x0 = 0, x1 = kScreenWidth - 1, y0 = 0, y1 = kScreenHeight - 1;
+        Box boxes[kMaxBoxes];
+        int count = 1;
+        boxes[0] = {0, kScreenWidth - 1, 0, kScreenHeight - 1};
         if (!full && before) {
-            x0 = kScreenWidth;
-            x1 = -1;
-            y0 = kScreenHeight;
-            y1 = -1;
-            for (int y = 0; y < kScreenHeight; ++y) {
-                const std::uint8_t* a = &p[y * kScreenWidth];
-                const std::uint8_t* b = &(*before)[y * kScreenWidth];
-                if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-                y0 = std::min(y0, y);
-                y1 = y;
-                int first = 0, last = kScreenWidth - 1;
-                while (a[first] == b[first]) ++first;
-                while (a[last] == b[last]) --last;
-                x0 = std::min(x0, first);
-                x1 = std::max(x1, last);
+            count = changedBoxes(p, *before, boxes);
+            if (count < 0) {  // too scattered: the whole picture
+                count = 1;
+                boxes[0] = {0, kScreenWidth - 1, 0, kScreenHeight - 1};
             }
         }
-        SDL_Rect update{0, 0, real.width, real.height};
+        SDL_Rect updates[kMaxBoxes];
+        int sent = 0;
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        if (y1 >= y0 && r.width > 0 && r.height > 0) {
+        if (count > 0 && r.width > 0 && r.height > 0) {
             if (surface->format->BytesPerPixel == 4) {
-                scale(p, r, x0, x1, y0, y1);
+                for (int i = 0; i < count; ++i) {
+                    const Box& b = boxes[i];
+                    scale(p, r, b.x0, b.x1, b.y0, b.y1);
+                    const int sx0 = r.x + edge(b.x0, r.width, kScreenWidth);
+                    const int sx1 = r.x + edge(b.x1 + 1, r.width, kScreenWidth);
+                    const int sy0 = r.y + edge(b.y0, r.height, kScreenHeight);
+                    const int sy1 = r.y + edge(b.y1 + 1, r.height, kScreenHeight);
+                    updates[sent++] = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+                }
             } else {
-                x0 = y0 = 0;
-                x1 = kScreenWidth - 1;
-                y1 = kScreenHeight - 1;
                 scaleAnyFormat(p, r);
-            }
-            if (!full) {
-                const int sx0 = r.x + edge(x0, r.width, kScreenWidth);
-                const int sx1 = r.x + edge(x1 + 1, r.width, kScreenWidth);
-                const int sy0 = r.y + edge(y0, r.height, kScreenHeight);
-                const int sy1 = r.y + edge(y1 + 1, r.height, kScreenHeight);
-                update = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+                updates[sent++] = {r.x, r.y, r.width, r.height};
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (full || y1 >= y0) {
-            SDL_UpdateWindowSurfaceRects(window, &update, 1);
+        if (full) {
+            updates[0] = {0, 0, real.width, real.height};
+            sent = 1;
+        }
+        if (sent > 0) {
+            SDL_UpdateWindowSurfaceRects(window, updates, sent);
             ++presents;
             if (capture) captureSurface(r);
         }

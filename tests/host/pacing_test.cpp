@@ -100,15 +100,17 @@ TEST_F(PacingTest, PromptWaitsLongWhileNothingChangesAndARefreshWhileThePictureM
     }
     EXPECT_EQ(screen.presentedAt.size(), shown);
     EXPECT_LE(screen.waits - wakes, 10 * 3);
-    // The title's dice: a new picture at each poll, each shown, one refresh apart.
+    // The title's dice: a new picture at each poll, each shown, two refreshes apart.
     for (int i = 0; i < 10; ++i) {
         const Nanos before = screen.clock;
         picture[static_cast<std::size_t>(i)] ^= 2;
         pacing.show(picture);
         pacing.idle();
-        EXPECT_LE(screen.clock - before, refresh);
+        EXPECT_LE(screen.clock - before, Pacing::kMovingRefreshes * refresh);
         EXPECT_EQ(screen.onScreen, picture);
     }
+    const auto& at = screen.presentedAt;
+    EXPECT_EQ(at.back() - at[at.size() - 2], Pacing::kMovingRefreshes * refresh);
     EXPECT_EQ(screen.presentedAt.size(), shown + 10);
 }
 
