@@ -22,10 +22,14 @@
 #include <string_view>
 
 #include "display/checker_places.h"
+#include "display/keys.h"
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
 #include "host/journal.h"
+#include "support/board_invariants.h"
+#include "support/human_player.h"
+#include "support/program_exit.h"
 
 namespace {
 
@@ -105,14 +109,8 @@ class KeyMaker {
 
   public:
     static ScriptKey keyFor(const std::string& token) {
-        if (token == "SPACE") return " ";
-        if (token == "ENTER") return "\r";
-        if (token == "UP") return std::string("\0H", 2);
-        if (token == "DOWN") return std::string("\0P", 2);
-        if (token == "LEFT") return std::string("\0K", 2);
-        if (token == "RIGHT") return std::string("\0M", 2);
-        if (token == "PGDN") return std::string("\0Q", 2);
-        if (token == "ESC") return "\x1b";
+        for (const keys::KeyName& k : keys::kKeyNames)
+            if (k.name == token) return std::string(k.text);
         return token;
     }
 
@@ -149,10 +147,7 @@ class SoakRun {
 
     // Plays the run; returns the number of rolls checked.
     long play() {
-        try {
-            game_.runProgram();
-        } catch (const ProgramExit&) {
-        }
+        test::runUntilExit(game_);
         if (!quit_) fail("the run ended without the quit sequence");
         return rolls_;
     }
@@ -225,17 +220,13 @@ class SoakRun {
                 if (g.pickState > 0 ? g.humanMen[from] == 0 || (g.humanMen[25] > 0 && from != 25)
                                     : from != g.fromPoint)
                     continue;
-                const int to = from - die;
-                if (to < 0 || (to == 0 && g.humanRearmost > 6) ||
-                    (to >= 1 && g.computerMen[25 - to] > 1))
-                    continue;
-                targets.push_back(g.pickState > 0 ? from : to);
+                if (test::humanMayMove(g, from, die))
+                    targets.push_back(g.pickState > 0 ? from : from - die);
             }
         }
         const int target = targets.empty() ? static_cast<int>(purpose_() % 26)
                                            : targets[purpose_() % targets.size()];
-        const int tx = target <= 12 ? 25 * target : 25 * (25 - target);
-        const int ty = target <= 12 ? 92 : 65;
+        const auto [tx, ty] = test::cursorPlace(target);
         if (ty != g.cursorY) plan_.push_back(ty == 65 ? "UP" : "DOWN");
         for (int x = g.cursorX; x != tx; x += tx > x ? 25 : -25)
             plan_.push_back(tx > x ? "RIGHT" : "LEFT");
@@ -253,23 +244,7 @@ class SoakRun {
                 fail("a game lasted more than " + std::to_string(kRollsPerGame) + " rolls");
             lastTurn_ = g.turnCounter;
         }
-        const bool inHand = g.pickState == -1;
-        int computerTotal = 0, humanTotal = 0;
-        for (int p = 0; p <= 25; ++p) {
-            if (g.computerMen[p] < 0 || g.humanMen[p] < 0) fail("a negative checker count");
-            computerTotal += g.computerMen[p];
-            humanTotal += g.humanMen[p];
-        }
-        if (computerTotal != 15)
-            fail("the computer has " + std::to_string(computerTotal) + " checkers");
-        if (humanTotal != 15 && !(inHand && humanTotal == 14))
-            fail("the human has " + std::to_string(humanTotal) + " checkers");
-        for (int p = 1; p <= 24; ++p)
-            if (g.computerMen[p] > 0 && g.humanMen[25 - p] > 0)
-                fail("both sides on the computer's point " + std::to_string(p));
-        if (!g.computerMayDouble && !g.humanMayDouble) fail("neither side may double");
-        if ((!g.computerMayDouble || !g.humanMayDouble) && g.cubeValue == BigCount(1))
-            fail("the cube is owned at 1");
+        if (const std::string fault = test::checkerFault(g); !fault.empty()) fail(fault);
         checkPicture();
         checkScores();
     }

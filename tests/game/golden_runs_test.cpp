@@ -152,12 +152,12 @@ class Player : public HumanPlayer {
                 if (g.humanMen[p] <= 0) continue;
                 int best = -1000;
                 for (int die : {g.dice[1], g.dice[2]})
-                    if (openFor(p, die)) best = std::max(best, worth(p, die));
+                    if (humanMayMove(g, p, die)) best = std::max(best, worth(p, die));
                 if (best > -1000) targets.push_back({p, best});
             }
         } else {
             for (int die : {g.dice[1], g.dice[2]})
-                if (openFor(g.fromPoint, die))
+                if (humanMayMove(g, g.fromPoint, die))
                     targets.push_back({g.fromPoint - die, worth(g.fromPoint, die)});
             // A fumbled pick-up of a checker that cannot move goes back where it was.
             if (targets.empty() && g.fromPoint != 25) targets.push_back({g.fromPoint, 0});

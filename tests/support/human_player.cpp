@@ -31,29 +31,31 @@ bool HumanPlayer::shows(std::string_view text, int row, int column) const {
     return true;
 }
 
-bool HumanPlayer::openFor(int from, int die) const {
+bool humanMayMove(const Game& game, int from, int die) {
     const int to = from - die;
     if (die <= 0 || to < 0) return false;
-    if (to == 0) return game->humanRearmost <= 6;
-    return game->computerMen[25 - to] <= 1;
+    if (to == 0) return game.humanRearmost <= 6;
+    return game.computerMen[25 - to] <= 1;
+}
+
+std::pair<int, int> cursorPlace(int point) {
+    if (point == 25) return {0, 65};
+    if (point <= 12) return {25 * point, 92};
+    return {25 * (25 - point), 65};
 }
 
 int HumanPlayer::firstLegalTarget() const {
     const Game& g = *game;
     if (g.pickState > 0) {
         for (int p = 24; p >= 1; --p)
-            if (g.humanMen[p] > 0 && (openFor(p, g.dice[1]) || openFor(p, g.dice[2]))) return p;
+            if (g.humanMen[p] > 0 &&
+                (humanMayMove(g, p, g.dice[1]) || humanMayMove(g, p, g.dice[2])))
+                return p;
         return -1;
     }
     for (int die : {g.dice[1], g.dice[2]})
-        if (openFor(g.fromPoint, die)) return g.fromPoint - die;
+        if (humanMayMove(g, g.fromPoint, die)) return g.fromPoint - die;
     return -1;
-}
-
-std::pair<int, int> HumanPlayer::cursorPlace(int point) {
-    if (point == 25) return {0, 65};
-    if (point <= 12) return {25 * point, 92};
-    return {25 * (25 - point), 65};
 }
 
 const char* HumanPlayer::stepToward(int point) const {

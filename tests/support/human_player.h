@@ -15,6 +15,12 @@
 
 namespace bg::test {
 
+// Whether a human checker on `from` may move by `die`: the landing is not the computer's
+// made point, and bearing off waits until every checker is home.
+bool humanMayMove(const Game& game, int from, int die);
+// Where the cursor selects a human point: 0 the tray, 25 the bar.
+std::pair<int, int> cursorPlace(int point);
+
 class HumanPlayer : public HeadlessHost {
   public:
     const Game* game = nullptr;
@@ -34,12 +40,8 @@ class HumanPlayer : public HeadlessHost {
 
     // Whether the text stands on the screen from row, column.
     bool shows(std::string_view text, int row, int column) const;
-    // Whether a human checker on `from` may move by `die`.
-    bool openFor(int from, int die) const;
     // The first legal pick-up or placing, or -1 when there is none.
     int firstLegalTarget() const;
-    // Where the cursor selects a human point: 0 the tray, 25 the bar.
-    static std::pair<int, int> cursorPlace(int point);
     // The key that takes the cursor one step to the point, or the space bar once there.
     const char* stepToward(int point) const;
 
