@@ -1,6 +1,7 @@
 #pragma once
 // A headless game with helpers for the computer's turn: positions given as point counts,
-// a roll as the turn cycle fills it, the search run as the turn runs it, and tone counts.
+// a roll as the turn cycle fills it, the search run as the turn runs it, and the blocked
+// notices heard.
 
 #include <initializer_list>
 #include <utility>
@@ -28,11 +29,6 @@ struct ComputerGame : HeadlessGame {
         game.beginComputerTurn();
         game.chooseMoves();
         return game.noMovePossible == 0;
-    }
-    int tonesAt(int frequency) const {
-        int n = 0;
-        for (const Tone& t : host.tones()) n += t.frequency == frequency;
-        return n;
     }
     // showBlocked sounds four 800 Hz tones.
     int blockedNotices() const { return tonesAt(800) / 4; }
