@@ -12,6 +12,7 @@
 #include "display/machine.h"
 #include "game/game.h"
 #include "host/headless_host.h"
+#include "support/headless_fixture.h"
 
 namespace {
 
@@ -34,16 +35,8 @@ struct Position {
 };
 
 // A roll as the computer's turn searches it, on the board after its game has been drawn.
-struct Search {
-    HeadlessHost host;
-    Machine machine{host};
-    Game game{machine};
-
+struct Search : test::HeadlessGame {
     explicit Search(const Position& p, bool display) {
-        machine.setGraphicsMode();
-        game.computerColour = 3;
-        game.humanColour = 2;
-        game.frameColour = 1;
         game.computerMen = p.computer;
         game.humanMen = p.human;
         game.drawBoard();
