@@ -19,6 +19,7 @@
 #include "host/icon.h"
 #include "host/key_script.h"
 #include "host/output_file.h"
+#include "support/program_exit.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ Picture firstBoard() {
     host.setScript(parseKeyScript("SPACE"));
     Machine machine(host);
     Game game(machine);
-    try {
-        game.runProgram();
-    } catch (const ProgramExit&) {
-    }
+    test::runUntilExit(game);
     return machine.picture();
 }
 
