@@ -17,6 +17,9 @@ mergeInto(LibraryManager.library, {
   bg_graphics_screen: function (on) {
     Module.page.graphicsScreen(on);
   },
+  bg_polled: function (gotKey) {
+    Module.page.polled(gotKey);
+  },
   bg_ended: function (status) {
     Module.page.ended(status);
   },

@@ -20,6 +20,8 @@
     ended: false,
     problem: null,
     runs: 0,
+    keysTaken: 0,     // polls that found a key
+    emptyPolls: 0,    // polls that found none
   };
 
   // ---- the picture ----
@@ -284,9 +286,14 @@
     canvas.hidden = true;
   }
 
+  function polled(gotKey) {
+    if (gotKey) ++state.keysTaken;
+    else ++state.emptyPolls;
+  }
+
   Module.page = {
     sleep: sleep, picture: picture, tone: tone, localTime: localTime,
-    graphicsScreen: graphicsScreen, ended: ended,
+    graphicsScreen: graphicsScreen, ended: ended, polled: polled,
   };
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = function () {

@@ -18,6 +18,8 @@ void bg_tone(int frequency, int units, double startMs, double endMs, double nowM
 // Writes "HH:MM:SS MM-DD-YYYY" and a zero.
 void bg_local_time(char* text, int size);
 void bg_graphics_screen(int on);
+// The game polled for a key and got one (1) or none (0).
+void bg_polled(int gotKey);
 }
 
 namespace {
@@ -34,12 +36,20 @@ Nanos BrowserHost::now() {
     return Nanos{static_cast<long long>((emscripten_get_now() - origin_) * 1e6)};
 }
 
+std::optional<std::string> BrowserHost::nextKey() {
+    polling_ = !pacing_.keysWaiting();
+    auto key = pacing_.nextKey();
+    polling_ = false;
+    bg_polled(key ? 1 : 0);
+    return key;
+}
+
 void BrowserHost::waitForEvent(Nanos until) {
     // The page's keys arrive only while it has its turn, so even a look for waiting keys
-    // yields, unless the page had its turn just now: each turn costs the page more than the
-    // game's whole poll.
+    // yields: always before a poll finds none, otherwise only when the page has not just
+    // had its turn, since each turn costs the page more than the game's whole poll.
     const Nanos t = now();
-    if (until <= t && t - lastTurn_ < Pacing::kPumpInterval) return;
+    if (until <= t && !polling_ && t - lastTurn_ < Pacing::kPumpInterval) return;
     bg_wait(std::max(0.0, millis(until - t)));
     lastTurn_ = now();
 }

@@ -17,7 +17,7 @@ class BrowserHost : public Host, private PacedScreen {
     BrowserHost();
 
     void show(const Picture& picture) override { pacing_.show(picture); }
-    std::optional<std::string> nextKey() override { return pacing_.nextKey(); }
+    std::optional<std::string> nextKey() override;
     Nanos now() override;
     void waitUntil(Nanos deadline) override { pacing_.waitUntil(deadline); }
     void idle() override { pacing_.idle(); }
@@ -36,6 +36,7 @@ class BrowserHost : public Host, private PacedScreen {
     double origin_;                           // the page's clock at start-up, in milliseconds
     Picture staged_{};                        // what the page draws at its next display frame
     Nanos lastTurn_{-Pacing::kPumpInterval};  // when the page last had its turn
+    bool polling_ = false;                    // a poll is looking for a key
     Pacing pacing_{*this};
 };
 

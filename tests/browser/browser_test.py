@@ -36,6 +36,7 @@ SKIP = 77
 W, H = 320, 200
 TIME, DATE = "10:20:07", "12-20-2026"  # the human starts with a 4 and a 6
 COMPUTER_TIME = "10:20:11"  # the computer starts with a 4 and a 2
+GAMES_TIME, GAMES_DATE = "12:34:24", "01-01-2026"  # the clock of tests/data/browser_games.keys
 FIVE_GAMES_CLOCK = ["--time", "12:34:04", "--date", "01-01-2026"]
 
 
@@ -438,6 +439,76 @@ def check_page(browser, native, url, shots):
     return first_frame, busy
 
 
+FEEDER = r"""(() => {
+  // Plays a key script into the page exactly as the headless host hands it out: each key
+  // waits in the type-ahead before the poll that takes it, and each WAIT is a poll that
+  // finds none. The keys go through the page's own key handler.
+  const steps = %(steps)s, names = %(names)s;
+  const feeder = window.feeder = { diverged: null, done: false, pos: 0 };
+  let sent = 0, seenTaken = backgammon.keysTaken, seenEmpty = backgammon.emptyPolls;
+  function send(name) {
+    const k = names[name] || [name, 'Key' + name.toUpperCase()];
+    window.dispatchEvent(new KeyboardEvent('keydown',
+      { key: k[0], code: k[1], bubbles: true, cancelable: true }));
+  }
+  function feed() {
+    if (feeder.diverged) return;
+    // Since the last turn the game took keys, then at most one poll found none.
+    let taken = backgammon.keysTaken - seenTaken, empty = backgammon.emptyPolls - seenEmpty;
+    seenTaken += taken;
+    seenEmpty += empty;
+    for (; taken > 0; --taken, ++feeder.pos)
+      if (steps[feeder.pos] === null) { feeder.diverged = 'a key taken at WAIT ' + feeder.pos; return; }
+    for (; empty > 0 && feeder.pos < steps.length; --empty, ++feeder.pos)
+      if (steps[feeder.pos] !== null) {
+        feeder.diverged = 'no key at ' + steps[feeder.pos] + ', step ' + feeder.pos;
+        return;
+      }
+    sent = Math.max(sent, feeder.pos);
+    while (sent < steps.length && steps[sent] !== null && sent - feeder.pos < 16) send(steps[sent++]);
+    feeder.done = feeder.pos >= steps.length;
+  }
+  const sleep = Module.page.sleep;
+  Module.page.sleep = function (ms, wakeUp) {
+    sleep(ms, wakeUp);
+    Promise.resolve().then(feed);
+  };
+  feed();
+})()"""
+
+
+def check_whole_games(browser, native, url, keys_file, shots):
+    """Two whole games played in the page from a key script, to the game-over prompt, as
+    natively: every picture and roll depends on the polls that find no key, so this holds only
+    if the page hands out keys and empty polls exactly as the headless host does."""
+    with open(keys_file) as f:
+        tokens = [t for line in f for t in line.split("#")[0].split()]
+    steps = []
+    for t in tokens:
+        if t.startswith("WAIT"):
+            steps += [None] * (int(t.split("*")[1]) if "*" in t else 1)
+        else:
+            steps.append(t)
+    names = {n: [k[0], k[1]] for n, k in Browser.KEYS.items()}
+    browser.open("%s?time=%s&date=%s" % (url, GAMES_TIME, GAMES_DATE))
+    browser.wait("backgammon.presents > 0", "the first frame")
+    browser.js(FEEDER % {"steps": json.dumps(steps), "names": json.dumps(names)})
+    want, _ = native.run(" ".join(tokens), time_=GAMES_TIME, date=GAMES_DATE)
+    deadline = time.monotonic() + 240
+    while True:
+        state = browser.js("[feeder.diverged, feeder.done, feeder.pos]")
+        if state[0]:
+            raise Failure("whole games: the page's polls left the script: " + state[0])
+        if state[1] and differing(browser.canvas(), want) == 0:
+            break
+        if time.monotonic() > deadline:
+            raise Failure("whole games: at step %d of %d after four minutes" % (state[2], len(steps)))
+        time.sleep(0.25)
+    browser.screenshot(os.path.join(shots, "whole_games.png"))
+    log("ok   two whole games from %d keys and empty polls, to the game-over prompt, as native"
+        % len(steps))
+
+
 def check_offline(browser, native, offline_html):
     """The one-file page, opened from the disk."""
     browser.open("file://%s?time=%s&date=%s" % (offline_html, TIME, DATE))
@@ -528,6 +599,8 @@ def main():
         browser = Browser(chromium, scratch)
         site = "http://127.0.0.1:%d/" % server.server_address[1]
         check_page(browser, native, site + "page/index.html", shots)
+        check_whole_games(browser, native, site + "page/index.html",
+                          os.path.join(args.source, "tests", "data", "browser_games.keys"), shots)
         check_offline(browser, native, os.path.abspath(os.path.join(args.build, "backgammon.html")))
         time_search(browser, site + "timing/search.html")
         log("screenshots in " + shots)
