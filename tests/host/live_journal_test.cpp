@@ -1,0 +1,416 @@
+// Live sessions, in the window under Xvfb with keys from xdotool and in the terminal under
+// tmux, ended mid-game by a close, a hang-up or a kill: the journal replayed headless gives
+// the last picture the live host showed, and --continue shows it again and plays on to the
+// end, in the same journal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "display/machine.h"
+#include "game/game.h"
+#include "host/headless_host.h"
+#include "host/key_script.h"
+#include "support/temp_folder.h"
+
+namespace bg {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool installed(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process in folder with the given environment, ended when it goes out of scope.
+struct Child {
+    pid_t pid = -1;
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+          const std::string& folder, int outFd = -1) {
+        pid = fork();
+        if (pid == 0) {
+            if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(97);
+            for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+            if (outFd >= 0) dup2(outFd, 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            if (outFd < 0) dup2(quiet, 1);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(98);
+        }
+    }
+    ~Child() { stop(SIGKILL); }
+    // Signals the child and waits for it; its exit status, or 128 + the signal.
+    int stop(int signal) {
+        if (pid <= 0) return -1;
+        kill(pid, signal);
+        return wait();
+    }
+    int wait(std::chrono::seconds limit = 60s) {
+        if (pid <= 0) return -1;
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) kill(pid, SIGKILL);
+            std::this_thread::sleep_for(20ms);
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// The last picture of a journal played headless.
+Picture replayed(const std::string& journal) {
+    HeadlessHost host;
+    host.setScript(parseKeyScript(journal));
+    Machine machine(host);
+    Game game(machine);
+    try {
+        game.runProgram();
+    } catch (const ProgramExit&) {
+    }
+    return machine.picture();
+}
+
+// The journal in a session's state folder, and whether the game waits at its end (the
+// journal ends with a run of empty polls after the last key).
+std::string journalIn(const fs::path& state) {
+    std::error_code none;
+    if (!fs::is_directory(state / "backgammon", none)) return {};
+    for (const auto& e : fs::directory_iterator(state / "backgammon")) return slurp(e.path());
+    return {};
+}
+long keysIn(const std::string& journal) {
+    return std::count(journal.begin(), journal.end(), '@');
+}
+bool waitsAtTheEnd(const std::string& j, std::size_t since) {
+    if (j.size() <= since || j.size() < 2) return false;
+    const std::string last = j.substr(j.rfind('\n', j.size() - 2) + 1);
+    return last.starts_with("WAIT") && last.find('@') == std::string::npos;
+}
+
+#if BACKGAMMON_HAVE_SDL
+
+class LiveWindowJournal : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+            if (!installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, "");
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty());
+        display = "DISPLAY=:" + number;
+        wm = std::make_unique<Child>(std::vector<std::string>{"openbox"},
+                                     std::vector<std::string>{display}, "");
+    }
+
+    std::string xdotool(const std::string& args) {
+        // A wait for a window that never comes fails the test instead of hanging it.
+        const std::string command = display + " timeout 60 xdotool " + args + " 2>/dev/null";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+            pclose(p);
+        }
+        return out;
+    }
+
+    std::unique_ptr<Child> start(const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {std::string(BACKGAMMON_BINARY_DIR) + "/backgammon",
+                                         "--window", "--mute"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        auto game = std::make_unique<Child>(
+            argv,
+            std::vector<std::string>{
+                display, "HOME=" + dir.path.string(), "XDG_STATE_HOME=" + (dir / "state"),
+                "XDG_CONFIG_HOME=" + (dir / "config"), "SDL_AUDIODRIVER=dummy"},
+            dir.path.string());
+        window = xdotool("search --sync --onlyvisible --pid " + std::to_string(game->pid));
+        window = window.substr(0, window.find('\n'));
+        EXPECT_FALSE(window.empty()) << "no window";
+        xdotool("windowactivate --sync " + window);
+        return game;
+    }
+
+    std::string journalPath() {
+        std::error_code none;
+        if (!fs::is_directory(dir / "state/backgammon", none)) return {};
+        for (const auto& e : fs::directory_iterator(dir / "state/backgammon"))
+            return e.path().string();
+        return {};
+    }
+    std::string journal() { return journalIn(dir.path / "state"); }
+
+    // Types a key and waits until the journal has it and the game waits again.
+    void type(const std::string& key) {
+        const std::string before = journal();
+        xdotool("key --clearmodifiers " + key);
+        ASSERT_TRUE(eventually([&] { return keysIn(journal()) > keysIn(before); })) << key;
+        waitForIdle(journal().size());
+    }
+    // Until the journal has grown past since and the game waits for a key: the window
+    // shows what it drew.
+    void waitForIdle(std::size_t since = 0) {
+        ASSERT_TRUE(eventually([&] { return waitsAtTheEnd(journal(), since); }));
+    }
+
+    // F12: the picture the window shows, as the window saves it.
+    std::string shownPicture() {
+        const auto before = pictures();
+        xdotool("key F12");
+        std::string file;
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& p : pictures())
+                if (!before.count(p)) file = p;
+            return !file.empty() && fs::file_size(file) > 0;
+        }));
+        const std::string png = file.empty() ? std::string() : slurp(file);
+        if (!file.empty()) fs::remove(file);
+        return png;
+    }
+    std::set<std::string> pictures() {
+        std::set<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.path))
+            if (e.path().extension() == ".png") found.insert(e.path().string());
+        return found;
+    }
+
+    std::string replayedPicture() {
+        const std::string shot = dir / "replayed.png";
+        const std::string command = std::string(BACKGAMMON_BINARY_DIR) +
+                                    "/backgammon --headless --keys " + journalPath() +
+                                    " --screenshot " + shot + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        const std::string png = slurp(shot);
+        fs::remove(shot);
+        return png;
+    }
+
+    test::TempFolder dir{"live"};
+    std::unique_ptr<Child> xvfb, wm;
+    std::string display, window;
+};
+
+TEST_F(LiveWindowJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPicture) {
+    for (const char* ending : {"closed", "SIGHUP", "SIGKILL"}) {
+        SCOPED_TRACE(ending);
+        fs::remove_all(dir / "state");
+        auto game = start({});
+        waitForIdle();
+        for (const char* key : {"space", "space", "Left", "Left"}) type(key);
+        const std::string last = shownPicture();
+        ASSERT_FALSE(last.empty());
+        if (std::string(ending) == "closed") {
+            xdotool("key --clearmodifiers alt+F4");
+            EXPECT_EQ(game->wait(), 0);
+        } else {
+            game->stop(std::string(ending) == "SIGHUP" ? SIGHUP : SIGKILL);
+        }
+        EXPECT_EQ(replayedPicture(), last);
+
+        // Continued: the same picture, then on to the game-over prompt and the quit.
+        const std::size_t before = journal().size();
+        auto again = start({"--continue"});
+        waitForIdle(before);
+        EXPECT_EQ(shownPicture(), last);
+        type("q");  // abandons the game
+        EXPECT_EQ(shownPicture(), replayedPicture());
+        xdotool("key --clearmodifiers Q");
+        EXPECT_EQ(again->wait(), 0);
+        const std::string whole = journal();
+        EXPECT_TRUE(whole.ends_with("# quit\n")) << whole.substr(whole.size() - 40);
+        EXPECT_EQ(whole.find("JOURNAL=", whole.find("JOURNAL=") + 1), std::string::npos);
+    }
+}
+
+#endif
+
+#if BACKGAMMON_HAVE_TERMINAL
+
+// The terminal's picture as tmux holds it: each cell an upper half block (or a space) whose
+// colours are the two pixels.
+Picture decodePane(const std::string& capture) {
+    Picture p{};
+    p.fill(9);
+    int fg = -1, bg = -1, row = 0, column = 0;
+    const auto index = [](int r, int g, int b) {
+        for (int k = 0; k < 4; ++k)
+            if (kPalette[k].r == r && kPalette[k].g == g && kPalette[k].b == b) return k;
+        return 8;
+    };
+    for (std::size_t i = 0; i < capture.size();) {
+        const unsigned char c = capture[i];
+        if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+            const std::size_t end = capture.find('m', i);
+            std::vector<int> n;
+            std::stringstream params(capture.substr(i + 2, end - i - 2));
+            for (std::string v; std::getline(params, v, ';');)
+                n.push_back(v.empty() ? 0 : std::stoi(v));
+            for (std::size_t k = 0; k < n.size(); ++k) {
+                if (n[k] == 0) fg = bg = -1;
+                if (n[k] == 39) fg = -1;
+                if (n[k] == 49) bg = -1;
+                if ((n[k] == 38 || n[k] == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+                    (n[k] == 38 ? fg : bg) = index(n[k + 2], n[k + 3], n[k + 4]);
+                    k += 4;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        if (c == '\n') {
+            ++row;
+            column = 0;
+            ++i;
+            continue;
+        }
+        int top = bg, bottom = bg;
+        if (capture.compare(i, 3, "\xe2\x96\x80") == 0) {
+            top = fg;
+            i += 3;
+        } else {
+            ++i;
+        }
+        if (row < kScreenHeight / 2 && column < kScreenWidth) {
+            p[(2 * row) * kScreenWidth + column] = static_cast<std::uint8_t>(top);
+            p[(2 * row + 1) * kScreenWidth + column] = static_cast<std::uint8_t>(bottom);
+        }
+        ++column;
+    }
+    return p;
+}
+
+class LiveTerminalJournal : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+        std::ofstream(dir / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
+    }
+    void TearDown() override { tmux("kill-server"); }
+
+    std::string tmux(const std::string& args) {
+        const std::string command = "timeout 60 tmux -S " + (dir / "socket") + " -f " +
+                                    (dir / "tmux.conf") + " " + args + " 2>/dev/null";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+            pclose(p);
+        }
+        return out;
+    }
+
+    void start(const std::string& extra) {
+        tmux("kill-session -t game");
+        tmux("new-session -d -s game -x 320 -y 100 'exec env HOME=" + dir.path.string() +
+             " XDG_STATE_HOME=" + (dir / "state") + " XDG_CONFIG_HOME=" + (dir / "config") +
+             " TERM=xterm-256color COLORTERM=truecolor " + BACKGAMMON_BINARY_DIR +
+             "/backgammon --terminal --mute " + extra + "'");
+        tmux("resize-window -t game -x 320 -y 100");
+    }
+    pid_t gamePid() { return std::atoi(tmux("display -p -t game '#{pane_pid}'").c_str()); }
+    std::string journal() { return journalIn(dir.path / "state"); }
+    Picture pane() { return decodePane(tmux("capture-pane -p -e -N -t game")); }
+
+    void type(const std::string& key) {
+        const std::string before = journal();
+        tmux("send-keys -t game " + key);
+        ASSERT_TRUE(eventually([&] { return keysIn(journal()) > keysIn(before); })) << key;
+        waitForIdle(journal().size());
+    }
+    void waitForIdle(std::size_t since = 0) {
+        ASSERT_TRUE(eventually([&] { return waitsAtTheEnd(journal(), since); }));
+    }
+    // The pane once it shows the given picture, or a failure naming the pixels that differ.
+    void expectPane(const Picture& expected) {
+        Picture last{};
+        const bool same = eventually(
+            [&] {
+                last = pane();
+                return last == expected;
+            },
+            20s);
+        int wrong = 0;
+        for (std::size_t k = 0; k < last.size(); ++k) wrong += last[k] != expected[k];
+        EXPECT_TRUE(same) << wrong << " pixels differ";
+    }
+
+    test::TempFolder dir{"tmux"};
+};
+
+TEST_F(LiveTerminalJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPicture) {
+    for (const char* ending : {"closed", "SIGHUP", "SIGKILL"}) {
+        SCOPED_TRACE(ending);
+        fs::remove_all(dir / "state");
+        start("");
+        waitForIdle();
+        for (const char* key : {"Space", "Space", "Left", "Left"}) type(key);
+        const Picture last = replayed(journal());
+        expectPane(last);  // the picture shown is the journal's last one
+        const pid_t pid = gamePid();
+        if (std::string(ending) == "closed")
+            tmux("kill-session -t game");  // the terminal goes away: a hang-up
+        else
+            kill(pid, std::string(ending) == "SIGHUP" ? SIGHUP : SIGKILL);
+        ASSERT_TRUE(eventually([&] { return kill(pid, 0) != 0; }));
+        EXPECT_EQ(replayed(journal()), last);
+
+        const std::size_t before = journal().size();
+        start("--continue");
+        waitForIdle(before);
+        expectPane(last);
+        type("q");  // abandons the game
+        expectPane(replayed(journal()));
+        tmux("send-keys -t game Q");
+        ASSERT_TRUE(eventually([&] { return journal().ends_with("# quit\n"); }));
+        const std::string whole = journal();
+        EXPECT_EQ(whole.find("JOURNAL=", whole.find("JOURNAL=") + 1), std::string::npos);
+    }
+}
+
+#endif
+
+}  // namespace
+}  // namespace bg
