@@ -126,7 +126,7 @@ bool waitsAtTheEnd(const std::string& j, std::size_t since) {
 class LiveWindowJournal : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
             if (!installed(tool)) GTEST_SKIP() << tool << " is not installed";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -143,6 +143,12 @@ class LiveWindowJournal : public testing::Test {
         display = "DISPLAY=:" + number;
         wm = std::make_unique<Child>(std::vector<std::string>{"openbox"},
                                      std::vector<std::string>{display}, "");
+        // Focus and Alt+F4 need the window manager running.
+        ASSERT_TRUE(eventually([&] {
+            return std::system((display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
+                                          "grep -q 'window id'")
+                                   .c_str()) == 0;
+        })) << "openbox did not start";
     }
 
     std::string xdotool(const std::string& args) {
@@ -351,6 +357,16 @@ class LiveTerminalJournal : public testing::Test {
         tmux("resize-window -t game -x 320 -y 100");
     }
     pid_t gamePid() { return std::atoi(tmux("display -p -t game '#{pane_pid}'").c_str()); }
+    // The game has gone: its pane is dead (tmux keeps it to be read) or no longer there.
+    bool ended(pid_t pid) {
+        const std::string dead = tmux("display -p -t game '#{pane_dead}'");
+        if (dead.starts_with("1")) return true;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string field;
+        for (int k = 0; k < 3 && stat >> field; ++k) {
+        }
+        return !stat || field == "Z";
+    }
     std::string journal() { return journalIn(dir.path / "state"); }
     Picture pane() { return decodePane(tmux("capture-pane -p -e -N -t game")); }
 
@@ -390,11 +406,12 @@ TEST_F(LiveTerminalJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPictur
         const Picture last = replayed(journal());
         expectPane(last);  // the picture shown is the journal's last one
         const pid_t pid = gamePid();
+        ASSERT_GT(pid, 1);
         if (std::string(ending) == "closed")
             tmux("kill-session -t game");  // the terminal goes away: a hang-up
         else
             kill(pid, std::string(ending) == "SIGHUP" ? SIGHUP : SIGKILL);
-        ASSERT_TRUE(eventually([&] { return kill(pid, 0) != 0; }));
+        ASSERT_TRUE(eventually([&] { return ended(pid); }));
         EXPECT_EQ(replayed(journal()), last);
 
         const std::size_t before = journal().size();
