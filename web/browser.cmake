@@ -12,9 +12,11 @@ endif()
 # exceptions cannot be combined with asyncify here, so they are JavaScript's.
 # Compiled for size: the page is downloaded, and every routine that can wait carries the
 # code to unwind and resume it. The slowest search still takes well under a millisecond.
+# Without debug information unless asked for (the default build type carries it, and it
+# would make the WebAssembly sixteen times as large).
 foreach(library backgammon_game backgammon_host)
-  target_compile_options(${library} PUBLIC -fexceptions -Os)
-  target_link_options(${library} PUBLIC -fexceptions)
+  target_compile_options(${library} PUBLIC -fexceptions -Os $<$<NOT:$<CONFIG:Debug>>:-g0>)
+  target_link_options(${library} PUBLIC -fexceptions $<$<NOT:$<CONFIG:Debug>>:-g0>)
 endforeach()
 
 set(BACKGAMMON_WEB ${CMAKE_SOURCE_DIR}/web)
