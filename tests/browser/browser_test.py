@@ -228,6 +228,13 @@ class Browser:
             window.dispatchEvent(new KeyboardEvent('keydown', Object.assign(e,
                 { bubbles: true, cancelable: true }))); })()""" % json.dumps(events))
 
+    def click(self, element):
+        """A person's click on the element: the page sees a real gesture."""
+        x, y = self.js("(() => { const r = document.getElementById('%s').getBoundingClientRect();"
+                       " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % element)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
     def canvas(self):
         """The canvas read back, one character per pixel: its palette index, or 'x'."""
         return self.js("""(() => {
@@ -344,6 +351,19 @@ def check_page(browser, native, url, shots):
     browser.wait("document.getElementById('screen').getBoundingClientRect().height === 600",
                  "the picture to be relaid at 1024 x 768")
     log("ok   scaling: 3 and 2 device rows per picture row, 4:3, relaid on resize")
+
+    # Fullscreen shows the picture alone, as large as whole rows allow, and back again.
+    canvas_height = "document.getElementById('screen').getBoundingClientRect().height"
+    browser.viewport(1066, 620)
+    browser.wait(canvas_height + " === 400", "2 rows per picture row at 1066 x 620")
+    browser.click("fullscreen")
+    browser.wait("document.fullscreenElement && document.fullscreenElement.id === 'stage' && " +
+                 canvas_height + " === 600", "3 rows per picture row in fullscreen")
+    browser.js("document.exitFullscreen()")
+    browser.wait("!document.fullscreenElement && " + canvas_height + " === 400",
+                 "2 rows per picture row again")
+    browser.viewport(1024, 768)
+    log("ok   fullscreen: the picture alone, relaid to 3 rows per picture row, and back")
 
     # The first board and the opening roll, then the tones up to that first prompt.
     browser.press("SPACE")
