@@ -228,6 +228,10 @@ class TerminalHost final : public Host {
     void waitInput(Nanos until);
 
     static constexpr Nanos kRefresh{16'666'667};
+    // Polls at one refresh apart that find the picture unchanged before the long wait, and
+    // that wait: four polls a second, which still advance the game's random numbers.
+    static constexpr int kQuietPolls = 3;
+    static constexpr Nanos kQuietWait{250'000'000};
 
     SteadyClock::time_point origin_ = SteadyClock::now();
     SCREEN* screen_ = nullptr;
@@ -238,6 +242,8 @@ class TerminalHost final : public Host {
     std::deque<std::string> keys_;
     const Picture* latest_ = nullptr;
     Picture shown_{};
+    Picture polled_{};  // the picture at the last empty poll
+    int quietPolls_ = 0;
     bool everShown_ = false;
     bool repaint_ = true;
     Nanos lastPresent_{-1'000'000'000};
@@ -465,9 +471,18 @@ void TerminalHost::waitUntil(Nanos deadline) {
 
 void TerminalHost::idle() {
     pump();
+    // A picture that keeps changing (the title's dice) is shown at every refresh; once it has
+    // stood still for a few polls, nothing needs showing until a key comes, so the wait is
+    // long and the terminal still wakes at once on a key.
+    if (latest_ && *latest_ != polled_) {
+        polled_ = *latest_;
+        quietPolls_ = 0;
+    } else if (quietPolls_ < kQuietPolls) {
+        ++quietPolls_;
+    }
     presentIfDue();
     if (!keys_.empty() && painter_.fits()) return;
-    Nanos until = now() + kRefresh;
+    Nanos until = now() + (quietPolls_ >= kQuietPolls ? kQuietWait : kRefresh);
     if (active_ && stale()) until = std::min(until, std::max(now(), lastPresent_ + kRefresh));
     waitInput(until);
     pump();

@@ -592,9 +592,35 @@ int playJob(const std::string& scene) {
     }
 }
 
+// Empty polls for a second of real time, the picture changing at each ("title") or never
+// ("quiet"); the count of polls goes out when the terminal is given back.
+int countPolls(const std::string& scene) {
+    TerminalOptions options;
+    options.mute = true;
+    std::unique_ptr<Host> host;
+    try {
+        host = makeTerminalHost(options);
+    } catch (const std::exception&) {
+        return 90;
+    }
+    Picture picture = testPicture();
+    int polls = 0;
+    const auto end = std::chrono::steady_clock::now() + 1s;
+    for (; std::chrono::steady_clock::now() < end; ++polls) {
+        if (scene == "title") picture[polls % kScreenWidth] ^= 1;
+        host->show(picture);
+        if (host->nextKey()) break;
+        host->idle();
+    }
+    host.reset();
+    const std::string line = "POLLS " + std::to_string(polls) + "\r\n";
+    return ::write(STDOUT_FILENO, line.data(), line.size()) < 0 ? 91 : 0;
+}
+
 const bool kPlayingScene = [] {
     if (const char* scene = std::getenv("BACKGAMMON_TERMINAL_SCENE")) {
         const std::string s(scene);
+        if (s.rfind("polls:", 0) == 0) ::_exit(countPolls(s.substr(6)));
         ::_exit(s.rfind("job:", 0) == 0 ? playJob(s.substr(4)) : playScene(s));
     }
     return false;
@@ -858,6 +884,26 @@ TEST(TerminalHostPty, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
     EXPECT_EQ(run.finish(), 0);
     EXPECT_NE(run.output.find("KEYS 41\r"), std::string::npos);
     EXPECT_FALSE(run.terminal.alternateScreen);
+}
+
+// Bounds far from both figures (about 60 polls a second and 4), so a busy machine keeps
+// them: polling slows down only when the picture stands still.
+TEST(TerminalHostPty, PollsSlowDownOnlyWhileThePictureStandsStill) {
+    struct Case {
+        const char* scene;
+        int least, most;
+    };
+    for (const Case& c : {Case{"polls:quiet", 1, 12}, Case{"polls:title", 20, 1000}}) {
+        SCOPED_TRACE(c.scene);
+        PtyRun run({c.scene});
+        ASSERT_GT(run.pid, 0);
+        EXPECT_EQ(run.finish(), 0);
+        const std::size_t at = run.output.rfind("POLLS ");
+        ASSERT_NE(at, std::string::npos);
+        const int polls = std::atoi(run.output.c_str() + at + 6);
+        EXPECT_GE(polls, c.least);
+        EXPECT_LE(polls, c.most);
+    }
 }
 
 TEST(TerminalHostPty, WithoutCursorAddressingOneLineNamesTheOtherWaysToPlay) {
