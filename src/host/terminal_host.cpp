@@ -242,7 +242,7 @@ class TerminalHost final : public Host {
     std::deque<std::string> keys_;
     const Picture* latest_ = nullptr;
     Picture shown_{};
-    Picture polled_{};  // the picture at the last empty poll
+    long presents_ = 0, presentsSeen_ = 0;  // pictures presented; as counted at the last poll
     int quietPolls_ = 0;
     bool everShown_ = false;
     bool repaint_ = true;
@@ -397,6 +397,7 @@ void TerminalHost::present() {
     everShown_ = true;
     repaint_ = false;
     lastPresent_ = now();
+    ++presents_;
 }
 
 void TerminalHost::pump() {
@@ -474,19 +475,18 @@ void TerminalHost::idle() {
     // A picture that keeps changing (the title's dice) is shown at every refresh; once it has
     // stood still for a few polls, nothing needs showing until a key comes, so the wait is
     // long and the terminal still wakes at once on a key.
-    if (latest_ && *latest_ != polled_) {
-        polled_ = *latest_;
-        quietPolls_ = 0;
-    } else if (quietPolls_ < kQuietPolls) {
-        ++quietPolls_;
-    }
     presentIfDue();
+    if (presents_ != presentsSeen_ || stale())
+        quietPolls_ = 0;
+    else if (quietPolls_ < kQuietPolls)
+        ++quietPolls_;
     if (!keys_.empty() && painter_.fits()) return;
     Nanos until = now() + (quietPolls_ >= kQuietPolls ? kQuietWait : kRefresh);
     if (active_ && stale()) until = std::min(until, std::max(now(), lastPresent_ + kRefresh));
     waitInput(until);
     pump();
     presentIfDue();
+    presentsSeen_ = presents_;
 }
 
 void TerminalHost::play(const Tone& next) {

@@ -72,9 +72,8 @@ class TerminalPainter {
     int columns_ = 0, rows_ = 0;
     bool valid_ = false;
     bool messageShown_ = false;
-    int ignored_ = 0;  // keys dropped since the picture last fitted
-    std::vector<std::uint8_t> cells_ =
-        std::vector<std::uint8_t>(kTerminalColumns * kTerminalRows);  // top << 2 | bottom
+    int ignored_ = 0;    // keys dropped since the picture last fitted
+    Picture painted_{};  // the picture the terminal shows, while valid_
     int foreground_ = -1, background_ = -1;
 };
 

@@ -121,25 +121,28 @@ void TerminalPainter::paint(const Picture& picture, std::string& out) {
     ignored_ = 0;
     const int top = (rows_ - kTerminalRows) / 2, left = (columns_ - kTerminalColumns) / 2;
     int cursorRow = -1, cursorColumn = -1;
+    constexpr std::size_t kRowPair = 2 * kScreenWidth;
     for (int cy = 0; cy < kTerminalRows; ++cy) {
+        // A row of cells is two rows of pixels, side by side in memory: most of them are as
+        // they were, and one comparison says so.
+        const std::uint8_t* now = picture.data() + cy * kRowPair;
+        std::uint8_t* known = painted_.data() + cy * kRowPair;
+        if (valid_ && std::memcmp(now, known, kRowPair) == 0) continue;
         for (int cx = 0; cx < kTerminalColumns; ++cx) {
-            const int upper = picture[(2 * cy) * kScreenWidth + cx] & 3;
-            const int lower = picture[(2 * cy + 1) * kScreenWidth + cx] & 3;
-            const auto cell = static_cast<std::uint8_t>(upper << 2 | lower);
-            std::uint8_t& known = cells_[static_cast<std::size_t>(cy) * kTerminalColumns + cx];
-            if (valid_ && known == cell) continue;
-            known = cell;
+            const std::uint8_t upper = now[cx], lower = now[kScreenWidth + cx];
+            if (valid_ && known[cx] == upper && known[kScreenWidth + cx] == lower) continue;
             if (cy != cursorRow || cx != cursorColumn) moveTo(top + cy, left + cx, out);
             if (upper == lower) {
-                colours(-1, lower, out);
+                colours(-1, lower & 3, out);
                 out += ' ';
             } else {
-                colours(upper, lower, out);
+                colours(upper & 3, lower & 3, out);
                 out += "\xe2\x96\x80";  // upper half block
             }
             cursorRow = cy;
             cursorColumn = cx + 1;
         }
+        std::memcpy(known, now, kRowPair);
     }
     if (!out.empty()) out += "\x1b[0m";
     valid_ = true;
