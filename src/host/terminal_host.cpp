@@ -12,10 +12,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <stdexcept>
 
 #include "host/local_time.h"
+#include "host/pacing.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/audio_output.h"
 #endif
@@ -201,37 +201,31 @@ void append(char* buffer, std::size_t& length, std::size_t size, const char* tex
     length += n;
 }
 
-class TerminalHost final : public Host {
+// The terminal is the screen and the event source that the shared pacing drives.
+class TerminalHost final : public Host, private PacedScreen {
   public:
     explicit TerminalHost(const TerminalOptions& options);
     ~TerminalHost() override;
 
-    void show(const Picture& picture) override;
+    void show(const Picture& picture) override { pacing_.show(picture); }
     std::optional<std::string> nextKey() override;
     Nanos now() override { return Nanos{SteadyClock::now() - origin_}; }
-    void waitUntil(Nanos deadline) override;
+    void waitUntil(Nanos deadline) override { pacing_.waitUntil(deadline); }
     void idle() override;
     void play(const Tone& next) override;
     LocalTime localTime() override { return realLocalTime(); }
     void setGraphicsScreen(bool on) override;
 
   private:
+    void waitForEvent(Nanos until) override;
+    void present(const Picture& picture, const Picture* before) override;
+    bool canPresent() override { return active_ && painter_.fits(); }
+
     void enter();
     void leave();
-    void pump();
+    bool takeEvents();
     void readSize();
-    bool stale() const { return latest_ && (repaint_ || !everShown_ || *latest_ != shown_); }
-    void present();
-    void presentIfDue() {
-        if (active_ && now() >= lastPresent_ + kRefresh && stale()) present();
-    }
-    void waitInput(Nanos until);
-
-    static constexpr Nanos kRefresh{16'666'667};
-    // Polls at one refresh apart that find the picture unchanged before the long wait, and
-    // that wait: four polls a second, which still advance the game's random numbers.
-    static constexpr int kQuietPolls = 3;
-    static constexpr Nanos kQuietWait{250'000'000};
+    void showMessage();
 
     SteadyClock::time_point origin_ = SteadyClock::now();
     SCREEN* screen_ = nullptr;
@@ -239,22 +233,12 @@ class TerminalHost final : public Host {
     ColourMode mode_ = ColourMode::Basic;
     bool paletteSet_ = false;
     TerminalPainter painter_{ColourMode::Basic};
-    std::deque<std::string> keys_;
-    const Picture* latest_ = nullptr;
-    Picture shown_{};
-    long presents_ = 0, presentsSeen_ = 0;  // pictures presented; as counted at the last poll
-    int quietPolls_ = 0;
-    bool everShown_ = false;
-    bool repaint_ = true;
-    Nanos lastPresent_{-1'000'000'000};
+    Pacing pacing_{*this};
     std::string out_;
 #if BACKGAMMON_HAVE_SDL
     std::unique_ptr<ToneOutput> audio_;
 #endif
 };
-
-// Keys typed ahead wait here; when it is full, further keys are dropped.
-constexpr std::size_t kTypeAhead = 16;
 
 TerminalHost::TerminalHost(const TerminalOptions& options) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
@@ -363,7 +347,6 @@ void TerminalHost::enter() {
     g_restore.active = true;
     active_ = true;
     readSize();
-    repaint_ = true;
 }
 
 void TerminalHost::leave() {
@@ -386,22 +369,29 @@ void TerminalHost::readSize() {
     int rows = 0, columns = 0;
     getmaxyx(stdscr, rows, columns);
     painter_.resize(columns, rows);
+    pacing_.invalidate();
 }
 
-void TerminalHost::present() {
+// While the picture does not fit, the terminal shows what it needs instead; the pacing
+// presents nothing then.
+void TerminalHost::showMessage() {
+    if (!active_ || painter_.fits() || !pacing_.latest()) return;
     out_.clear();
-    if (repaint_) painter_.invalidate();
-    painter_.paint(*latest_, out_);
+    painter_.paint(*pacing_.latest(), out_);
     writeAll(out_.data(), out_.size());
-    shown_ = *latest_;
-    everShown_ = true;
-    repaint_ = false;
-    lastPresent_ = now();
-    ++presents_;
 }
 
-void TerminalHost::pump() {
+void TerminalHost::present(const Picture& picture, const Picture* before) {
+    if (!before) painter_.invalidate();
+    out_.clear();
+    painter_.paint(picture, out_);
+    writeAll(out_.data(), out_.size());
+}
+
+// Takes in the signals' requests, resizes and keys already waiting; whether there were any.
+bool TerminalHost::takeEvents() {
     if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
+    bool any = false;
     if (g_repaint) {
         g_repaint = 0;
         // A resize while the game was stopped went to the shell, not to curses.
@@ -410,83 +400,57 @@ void TerminalHost::pump() {
             is_term_resized(size.ws_row, size.ws_col))
             resize_term(size.ws_row, size.ws_col);
         readSize();
-        repaint_ = true;
+        painter_.invalidate();
+        any = true;
     }
-    if (!active_) return;
+    if (!active_) return any;
     wint_t key = 0;
     for (int status; (status = get_wch(&key)) != ERR;) {
+        any = true;
         if (status == KEY_CODE_YES && key == KEY_RESIZE) {
             // curses has learnt the new size and blanks its screen at the next refresh;
             // let that happen now, then draw the picture or the message anew.
             refresh();
             readSize();
-            repaint_ = true;
             continue;
         }
         if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key))) {
             // Nobody can see what a key would do while the picture does not fit.
-            if (!painter_.fits()) {
+            if (painter_.fits())
+                pacing_.addKey(std::move(*text));
+            else
                 painter_.keyIgnored();
-                repaint_ = true;
-            } else if (keys_.size() < kTypeAhead)
-                keys_.push_back(std::move(*text));
         }
     }
-    // A resize or a return from a stop shows at once, without waiting for the game.
-    if (repaint_ && latest_) present();
+    if (any) showMessage();
+    return any;
 }
 
-void TerminalHost::waitInput(Nanos until) {
+void TerminalHost::waitForEvent(Nanos until) {
+    if (takeEvents()) return;
+    showMessage();
     const Nanos left = until - now();
     if (left <= Nanos{0}) return;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
                 static_cast<long>(left.count() % 1'000'000'000)};
-    ::ppoll(&fd, 1, &ts, nullptr);  // a signal (resize, end) wakes it too
-}
-
-void TerminalHost::show(const Picture& picture) {
-    latest_ = &picture;
-    presentIfDue();
+    ::ppoll(&fd, 1, &ts, nullptr);  // a signal (resize, end, continue) wakes it too
+    takeEvents();
 }
 
 std::optional<std::string> TerminalHost::nextKey() {
-    pump();
-    // Keys typed before the terminal became too small wait until it fits again.
-    if (keys_.empty() || !painter_.fits()) return std::nullopt;
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-}
-
-void TerminalHost::waitUntil(Nanos deadline) {
-    for (;;) {
-        pump();
-        presentIfDue();
-        if (now() >= deadline) return;
-        Nanos until = deadline;
-        if (active_ && stale()) until = std::min(until, lastPresent_ + kRefresh);
-        waitInput(until);
+    if (!painter_.fits()) {
+        // Keys typed before the terminal became too small wait until it fits again.
+        waitForEvent(now());
+        if (!painter_.fits()) return std::nullopt;
     }
+    return pacing_.nextKey();
 }
 
 void TerminalHost::idle() {
-    pump();
-    // A picture that keeps changing (the title's dice) is shown at every refresh; once it has
-    // stood still for a few polls, nothing needs showing until a key comes, so the wait is
-    // long and the terminal still wakes at once on a key.
-    presentIfDue();
-    if (presents_ != presentsSeen_ || stale())
-        quietPolls_ = 0;
-    else if (quietPolls_ < kQuietPolls)
-        ++quietPolls_;
-    if (!keys_.empty() && painter_.fits()) return;
-    Nanos until = now() + (quietPolls_ >= kQuietPolls ? kQuietWait : kRefresh);
-    if (active_ && stale()) until = std::min(until, std::max(now(), lastPresent_ + kRefresh));
-    waitInput(until);
-    pump();
-    presentIfDue();
-    presentsSeen_ = presents_;
+    if (canPresent() || !active_) return pacing_.idle();
+    // Nothing can be seen and keys are dropped: wait for a resize or a key, as at a prompt.
+    waitForEvent(now() + Pacing::kPromptPoll);
 }
 
 void TerminalHost::play(const Tone& next) {
