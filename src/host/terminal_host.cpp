@@ -427,6 +427,10 @@ bool TerminalHost::takeEvents() {
 }
 
 void TerminalHost::waitForEvent(Nanos until) {
+#if BACKGAMMON_HAVE_SDL
+    // Silence costs nothing: the sound thread is held until the next tone.
+    if (audio_) audio_->rest();
+#endif
     if (takeEvents()) return;
     showMessage();
     const Nanos left = until - now();
