@@ -18,7 +18,8 @@ struct TerminalOptions {
 };
 
 // Takes over the terminal on standard input and output. Throws std::runtime_error with a
-// one-line reason when they are not a terminal or curses cannot drive it. The host
+// one-line reason when they are not a terminal, or one that curses does not know or that
+// cannot place its cursor (TERM=dumb, TERM unset), or curses cannot drive it. The host
 // handles SIGINT, SIGTERM, SIGHUP and SIGQUIT by ending the game at its next wait with
 // ProgramExit{128 + signal}; on every other signal that ends the program it restores the
 // terminal first and lets the signal take its course; Ctrl+Z gives the terminal back until
