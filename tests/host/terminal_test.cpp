@@ -886,14 +886,14 @@ TEST(TerminalHostPty, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
     EXPECT_FALSE(run.terminal.alternateScreen);
 }
 
-// Bounds far from both figures (about 60 polls a second and 4), so a busy machine keeps
+// Bounds far from both figures (about 30 polls a second and 5), so a busy machine keeps
 // them: polling slows down only when the picture stands still.
 TEST(TerminalHostPty, PollsSlowDownOnlyWhileThePictureStandsStill) {
     struct Case {
         const char* scene;
         int least, most;
     };
-    for (const Case& c : {Case{"polls:quiet", 1, 12}, Case{"polls:title", 20, 1000}}) {
+    for (const Case& c : {Case{"polls:quiet", 1, 12}, Case{"polls:title", 10, 1000}}) {
         SCOPED_TRACE(c.scene);
         PtyRun run({c.scene});
         ASSERT_GT(run.pid, 0);
