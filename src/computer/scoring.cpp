@@ -33,9 +33,9 @@ constexpr int kMostHomePoints = 6;
 
 // Every step of one occupied point folded into one change of the score, for an even and
 // for an odd score before it: point j (1..25) with n checkers. A made point's change
-// depends on its neighbours, bit 0 for the point below and bit 2 for the point above
-// (the made points' bits seen from j - 1); a blot's on h, the human's home points made,
-// and on how many of the seven places behind it hold human checkers.
+// depends on its neighbours, bit 0 set for a made point below and bit 2 for one above; a
+// blot's on h, the human's home points made, and on how many of the seven places behind it
+// hold human checkers.
 struct PointChanges {
     std::int16_t made[26][kMostCheckers + 1][6][2];    // [j][n][neighbours][odd]
     std::int16_t blot[kMostHomePoints + 1][26][8][2];  // [h][j][exposed places][odd]
@@ -120,7 +120,6 @@ void Game::scorePosition() {
 
     if (contact && last >= 1) {
         const int h = humanHomePointsMade;
-        const std::uint32_t made = slotsHolding(computerMen, 2);
         // Bit 25 - k for a human checker on the computer's point k; k = 0 is the human's
         // bar. The seven places behind a blot on j are then seven bits from 25 - j.
         const std::uint32_t human =
@@ -132,7 +131,8 @@ void Game::scorePosition() {
             const int n = computerMen[j];
             const int odd = s & 1;
             if (n >= 2) {
-                s += kPointChanges.made[j][n][made >> (j - 1) & 5][odd];
+                const int neighbours = (computerMen[j - 1] >= 2) | (computerMen[j + 1] >= 2) << 2;
+                s += kPointChanges.made[j][n][neighbours][odd];
             } else {
                 // With no home point made the places behind the blot cost nothing.
                 const int places = h > 0 ? kPointChanges.places[human >> (25 - j) & 0x7F] : 0;
