@@ -3,6 +3,9 @@
 // thinks, so each trial position only replaces the one held before it (showThinking, with
 // the evaluation), and its prints are made when anything could see them.
 
+#include <array>
+#include <cstdint>
+
 #include "computer/thinking_rows.h"
 #include "game/game.h"
 
@@ -10,21 +13,20 @@ namespace bg {
 
 namespace {
 
-// The cells a number takes in the number format: the sign, the digits, a blank.
-int numberCells(long long n) {
-    unsigned long long rest =
-        n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    if (rest < 10) return 3;
-    if (rest < 100) return 4;
-    int cells = 5;
-    for (rest /= 1000; rest > 0; rest /= 10) ++cells;
+// The cells a number takes in the number format: the sign, the digits, a blank; the
+// game's numbers mostly below 1000, looked up.
+constexpr std::array<std::uint8_t, 1000> kSmallNumberCells = [] {
+    std::array<std::uint8_t, 1000> cells{};
+    for (int n = 0; n < 1000; ++n) cells[n] = n < 10 ? 3 : n < 100 ? 4 : 5;
     return cells;
-}
+}();
 
-bool sameBest(const ThinkingRows::Shown& a, const ThinkingRows::Shown& b) {
-    return a.doubles == b.doubles && a.bestFrom1 == b.bestFrom1 && a.bestDie1 == b.bestDie1 &&
-           a.bestFrom2 == b.bestFrom2 && a.bestDie2 == b.bestDie2 && a.bestFrom3 == b.bestFrom3 &&
-           a.bestFrom4 == b.bestFrom4 && a.bestScore == b.bestScore;
+int numberCells(int n) {
+    unsigned rest = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    if (rest < 1000) return kSmallNumberCells[rest];
+    int cells = 6;
+    for (rest /= 10000; rest > 0; rest /= 10) ++cells;
+    return cells;
 }
 
 // Row 24 from column 1: the trial set and its score. Its prints cover columns 1 to 18
@@ -65,35 +67,37 @@ void printBest(Out& out, const ThinkingRows::Shown& s, bool blankAfterScore) {
 }  // namespace
 
 void ThinkingRows::showAnew(const Game& g) {
-    const Shown now{g.positionsTried, g.doublesSearch, g.i,         g.die1,
-                    g.from2,          g.die2,          g.from3,     g.from4,
-                    g.score,          g.bestFrom1,     g.bestDie1,  g.bestFrom2,
-                    g.bestDie2,       g.bestFrom3,     g.bestFrom4, g.bestScore};
     // Row 24's prints run from column 1 to the column before endColumn_ without a gap, the
     // count's from column 22. Where the new ones end sooner (a new best set shorter than
     // the held one, mostly a search's first record; a count narrower, a new search) the
     // held prints beyond them go down first.
+    Shown& h = held_;
     const int heldEnd = endColumn_;
     const bool heldBlank = blankAfterBest_;
-    if (!sameBest(now, held_)) settleBest(now);
+    if (g.doublesSearch != h.doubles || g.bestScore != h.bestScore || g.bestFrom1 != h.bestFrom1 ||
+        g.bestDie1 != h.bestDie1 || g.bestFrom2 != h.bestFrom2 || g.bestDie2 != h.bestDie2 ||
+        g.bestFrom3 != h.bestFrom3 || g.bestFrom4 != h.bestFrom4)
+        settleBest(g);
     if (holding_) {
-        if (numberCells(now.count) < numberCells(held_.count))
-            m.beginRow(22).numberAt(22, held_.count);
+        if (g.positionsTried < h.count && numberCells(g.positionsTried) < numberCells(h.count))
+            m.beginRow(22).numberAt(22, h.count);
         if (!bestFits_ || endColumn_ < heldEnd) {
             RowText& row = m.beginRow(24);
-            printBest(row, held_, heldBlank);
+            printBest(row, h, heldBlank);
         }
     }
-    held_ = now;
-    holding_ = bestFits_ && now.count >= 0;
+    h = {g.positionsTried, g.doublesSearch, g.i,         g.die1,      g.from2,    g.die2,
+         g.from3,          g.from4,         g.score,     g.bestFrom1, g.bestDie1, g.bestFrom2,
+         g.bestDie2,       g.bestFrom3,     g.bestFrom4, g.bestScore};
+    holding_ = bestFits_ && h.count >= 0;
     if (!holding_) {
         // A best set that runs past column 40 goes one print after the other, wrapping
         // and scrolling as the prints do. The game's own numbers never get here.
         m.setTextPosition(22, 22);
-        m.printNumber(now.count);
+        m.printNumber(h.count);
         Machine::RowPrinter oneByOne{m, 24};
-        printTrial(oneByOne, now);
-        printBest(oneByOne, now, blankAfterBest_);
+        printTrial(oneByOne, h);
+        printBest(oneByOne, h, blankAfterBest_);
         return;
     }
     m.holdRows(*this, 24, endColumn_);
@@ -108,13 +112,13 @@ void ThinkingRows::makeRows() {
     printBest(row, held_, blankAfterBest_);
 }
 
-void ThinkingRows::settleBest(const Shown& now) {
-    if (now.doubles == 0) {
+void ThinkingRows::settleBest(const Game& g) {
+    if (g.doublesSearch == 0) {
         // With the record still empty the best score ends in column 40: the blank after it
         // is left out, so row 24 never wraps and the board never scrolls.
-        const int scoreEnd = 18 + numberCells(now.bestFrom1) + numberCells(now.bestDie1) +
-                             numberCells(now.bestFrom2) + numberCells(now.bestDie2) +
-                             numberCells(now.bestScore);
+        const int scoreEnd = 18 + numberCells(g.bestFrom1) + numberCells(g.bestDie1) +
+                             numberCells(g.bestFrom2) + numberCells(g.bestDie2) +
+                             numberCells(g.bestScore);
         blankAfterBest_ = scoreEnd != 40;
         bestFits_ = scoreEnd <= 40;
         endColumn_ = scoreEnd + (blankAfterBest_ ? 2 : 1);
@@ -122,7 +126,7 @@ void ThinkingRows::settleBest(const Shown& now) {
         // Each field starts three columns on from the one before; only the score can reach
         // column 40.
         blankAfterBest_ = true;
-        endColumn_ = 31 + numberCells(now.bestScore) + 2;
+        endColumn_ = 31 + numberCells(g.bestScore) + 2;
         bestFits_ = endColumn_ <= 41;
     }
 }

@@ -53,7 +53,7 @@ class ThinkingRows final : public RowMaker {
     void makeRows() override;
 
   private:
-    void settleBest(const Shown& now);  // where the best set's prints end, whether they fit
+    void settleBest(const Game& g);  // where the best set's prints end, whether they fit
 
     Machine& m;
     Shown held_;            // the latest trial position
