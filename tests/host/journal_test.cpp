@@ -89,6 +89,7 @@ struct Outcome {
     std::uint64_t picture = 0;
     std::string humanScore, computerScore, screen;
     bool quit = false;
+    Nanos clock{0};  // the program's clock at the end
 };
 
 std::vector<std::tuple<long long, long long, int, int>> toneList(const std::vector<Tone>& tones) {
@@ -115,6 +116,7 @@ Outcome playOn(Host& host, const HeadlessHost& log) {
     o.humanScore = game.humanScore.digits();
     o.computerScore = game.computerScore.digits();
     o.screen = screenText(machine.picture());
+    o.clock = probe.now();
     return o;
 }
 
@@ -260,6 +262,10 @@ TEST(Journal, AContinuedSessionEndsAsTheWholeOneAndItsJournalReplaysIt) {
         EXPECT_EQ(o.humanScore, whole.humanScore);
         EXPECT_EQ(o.computerScore, whole.computerScore);
         EXPECT_TRUE(o.quit);
+        // The program's clock runs on from the replay: the live host waits only for what
+        // is left, not again for the time the journal took.
+        EXPECT_EQ(o.clock, whole.clock);
+        EXPECT_LT(live.now(), whole.clock);
         // The live tones follow one another on one clock.
         for (std::size_t k = 1; k < o.tones.size(); ++k)
             EXPECT_GE(std::get<0>(o.tones[k]), std::get<0>(o.tones[k - 1]));

@@ -169,9 +169,12 @@ class LiveWindowJournal : public testing::Test {
         argv.insert(argv.end(), extra.begin(), extra.end());
         auto game = std::make_unique<Child>(
             argv,
-            std::vector<std::string>{
-                display, "HOME=" + dir.path.string(), "XDG_STATE_HOME=" + (dir / "state"),
-                "XDG_CONFIG_HOME=" + (dir / "config"), "SDL_AUDIODRIVER=dummy"},
+            std::vector<std::string>{display, "HOME=" + dir.path.string(),
+                                     "XDG_STATE_HOME=" + (dir / "state"),
+                                     "XDG_CONFIG_HOME=" + (dir / "config"), "SDL_AUDIODRIVER=dummy",
+                                     // The display libraries keep blocks of their own to the end;
+                                     // leaks of ours are the other tests' business.
+                                     "ASAN_OPTIONS=detect_leaks=0"},
             dir.path.string());
         window = xdotool("search --sync --onlyvisible --pid " + std::to_string(game->pid));
         window = window.substr(0, window.find('\n'));
