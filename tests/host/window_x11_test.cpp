@@ -191,7 +191,7 @@ class XServer : public testing::Test {
 
     pid_t startGame(const std::string& errName, std::vector<std::string> extra = {}) {
         std::vector<std::string> argv{std::string(BACKGAMMON_BINARY_DIR) + "/backgammon",
-                                      "--window", "--mute"};
+                                      "--window", "--mute", "--no-journal"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return spawn(argv, display, (folder / errName).string());
     }
@@ -261,9 +261,9 @@ TEST_F(XServer, InterruptAndTerminateEndTheGameWith130And143) {
 
 TEST_F(XServer, ADisplayThatDoesNotAnswerIsNamedInOneLine) {
     const std::string nobody = ":" + std::to_string(std::atoi(display.c_str() + 1) + 37);
-    const pid_t game =
-        spawn({std::string(BACKGAMMON_BINARY_DIR) + "/backgammon", "--window", "--mute"}, nobody,
-              (folder / "nobody.err").string());
+    const pid_t game = spawn(
+        {std::string(BACKGAMMON_BINARY_DIR) + "/backgammon", "--window", "--mute", "--no-journal"},
+        nobody, (folder / "nobody.err").string());
     EXPECT_EQ(finish(game), 1);
     EXPECT_EQ(said("nobody.err"),
               "backgammon: cannot open the display " + nobody + " for a window\n");
