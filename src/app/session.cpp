@@ -241,9 +241,15 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
             replay = &replaying;
             status = playGame(replaying, &quit);
             if (!replaying.handedOver()) {
-                // The journal holds the whole session, up to its quit.
-                if (file) file->write(kJournalQuitLine);
-                return fail("the session in " + continuing + " had ended; nothing to continue", 0);
+                // The journal holds the whole session up to its quit, though its last line
+                // was lost: it is marked as ended, and a new session begins.
+                if (const auto ended = appendJournal(continuing, warning))
+                    ended->write(kJournalQuitLine);
+                err << "backgammon: the session in " << continuing
+                    << " had ended with the quit; a new one begins\n";
+                SessionOptions fresh = options;
+                fresh.continueLast = false;
+                return playSession(fresh, makeHost, err);
             }
         } else {
             status = playGame(goLive(), &quit);

@@ -385,6 +385,31 @@ TEST(JournalFiles, SessionsAreRecordedContinuedAndPruned) {
     EXPECT_EQ(fs::path(journals[0]).filename(), "session-199923.journal");  // 10 to 22 went
 }
 
+TEST(JournalFiles, ASessionThatQuitButLostItsMarkIsNotContinued) {
+    const test::TempFolder state("state");
+    SessionOptions options;
+    options.folder = state / "backgammon";
+    fs::create_directory(options.folder);
+    std::string quit = record(fiveGames());
+    ASSERT_TRUE(quit.ends_with(kJournalQuitLine));
+    quit.resize(quit.size() - kJournalQuitLine.size());
+    const std::string old = options.folder + "/session-1.journal";
+    std::ofstream(old) << quit;
+    options.continueLast = true;
+    std::ostringstream err;
+    const MakeHost makeHost = [] {
+        auto host = std::make_unique<HeadlessHost>();
+        host->setScript(parseKeyScript("SPACE"));
+        return std::unique_ptr<Host>(std::move(host));
+    };
+    EXPECT_EQ(playSession(options, makeHost, err), 0);
+    EXPECT_NE(err.str().find("had ended with the quit; a new one begins"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(lineCount(err.str()), 1);
+    EXPECT_TRUE(slurp(old).ends_with(kJournalQuitLine));
+    EXPECT_EQ(listJournals(options.folder).size(), 2u);  // and the new session's own
+}
+
 TEST(JournalFiles, AJournalThatCannotBeWrittenCostsOneWarning) {
     const test::TempFolder state("state");
     std::ofstream(state / "file");
