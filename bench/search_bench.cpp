@@ -129,7 +129,7 @@ void evaluateBenchmark(benchmark::State& state, const Position& position, int fr
     g.die1 = position.die1;
     g.from2 = from2;
     g.die2 = position.die2;
-    g.move1Applied = g.move2Applied = 1;
+    g.move2Applied = 1;
     --g.computerMen[from1];
     ++g.computerMen[from1 - position.die1];
     --g.computerMen[from2];

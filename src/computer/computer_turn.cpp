@@ -66,7 +66,7 @@ void Game::prepareSearch() {
     bestFrom1 = bestFrom2 = bestFrom3 = bestFrom4 = 100;
     from2 = from3 = from4 = 0;
     die2 = die3 = die4 = 0;
-    move1Applied = move2Applied = move3Applied = move4Applied = 0;
+    move2Applied = move3Applied = move4Applied = 0;
     singleMovePass = 0;
     threeMovePass = 0;
     doublesSearch = dice[2] == dice[1] && dice[3] > 0 ? 1 : 0;

@@ -52,18 +52,15 @@ void Game::searchMoves() {
     for (;;) {
         smallerDie = dice[1] < dice[2] ? dice[1] : dice[2];
         for (i = computerRearmost; i >= smallerDie; --i) {
-            move1Applied = 0;
             if (computerMen[i] != 0) {
                 for (int d = lastDieIndex; d >= 1; --d) {
                     const int v = dice[d];
-                    move1Applied = 0;
                     if (v == 0 || v > i) continue;
                     if (v < i && humanMen[25 - i + v] >= 2) continue;
                     if (v == i && computerRearmost >= 7) continue;
                     applyMove(*this, i, v, hit1);
                     die1 = v;
                     toPoint = i - v;
-                    move1Applied = 1;
 
                     if (singleMovePass != 1) {
                         // The second move uses the die the first did not.

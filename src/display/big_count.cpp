@@ -27,9 +27,4 @@ BigCount BigCount::operator*(int small) const {
     return product;
 }
 
-long long BigCount::toLong() const {
-    if (digits_.size() > 18) return -1;
-    return std::stoll(digits_);
-}
-
 }  // namespace bg

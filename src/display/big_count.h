@@ -23,8 +23,6 @@ class BigCount {
     bool operator==(const BigCount& other) const = default;
     // Decimal digits without leading zeros ("0" for zero).
     std::string_view digits() const { return digits_; }
-    // The value when it fits, else -1.
-    long long toLong() const;
 
   private:
     std::string digits_;  // most significant first

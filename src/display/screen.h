@@ -91,7 +91,6 @@ class Screen {
         if (heldRows_) drawRows();
         return pixels_;
     }
-    bool holdsRows() const { return heldRows_ != 0 || maker_; }
 
     // The maker lays its prints into the held rows before they are drawn; only one at a
     // time, so another maker's prints are laid first.

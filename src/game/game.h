@@ -139,7 +139,7 @@ class Game {
     int from3 = 0, die3 = 0;
     int from4 = 0, die4 = 0;
     int hit1 = 0, hit2 = 0, hit3 = 0, hit4 = 0;
-    int move1Applied = 0, move2Applied = 0, move3Applied = 0, move4Applied = 0;
+    int move2Applied = 0, move3Applied = 0, move4Applied = 0;
     int singleMovePass = 0;
     int threeMovePass = 0;
     int smallerDie = 0;
