@@ -21,12 +21,11 @@ class HeadlessHost : public Host {
     // The time and date read where the script has no time read of its own.
     void setLocalTime(LocalTime when) { localTime_ = std::move(when); }
     const std::vector<Tone>& tones() const { return tones_; }
-    void clearTones() { tones_.clear(); }
     // Keys and empty polls still to come.
     long long keysLeft() const;
     long long emptyPolls() const { return emptyPolls_; }
 
-    void show(const Picture&) override { ++shows_; }
+    void show(const Picture&) override {}
     std::optional<std::string> nextKey() override;  // throws ProgramExit when used up
     Nanos now() override { return clock_; }
     void waitUntil(Nanos deadline) override;
@@ -43,7 +42,6 @@ class HeadlessHost : public Host {
     Nanos clock_{0};
     std::vector<Tone> tones_;
     LocalTime localTime_;
-    long long shows_ = 0;
     long long emptyPolls_ = 0;
 };
 

@@ -664,14 +664,6 @@ const WindowHost::Frame& WindowHost::lastFrame() const {
 long long WindowHost::presents() const {
     return impl_->presents;
 }
-Size WindowHost::windowPixels() const {
-    int w = 0, h = 0;
-    SDL_GetWindowSizeInPixels(impl_->window, &w, &h);
-    return {w, h};
-}
-Size WindowHost::drawable() const {
-    return impl_->real;
-}
 bool WindowHost::fullscreen() const {
     return SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN;
 }

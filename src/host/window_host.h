@@ -80,10 +80,6 @@ class WindowHost final : public Host {
     void captureFrames(bool on);
     const Frame& lastFrame() const;
     long long presents() const;
-    Size windowPixels() const;
-    // The size of what is really drawn into, which a screen without a window manager may
-    // keep smaller than asked for.
-    Size drawable() const;
     bool fullscreen() const;
     void resize(Size size);
 
