@@ -10,47 +10,13 @@
 #include <string_view>
 
 #include "computer_fixture.h"
+#include "support/thinking_prints.h"
 
 namespace bg::test {
 namespace {
 
-// Every print of one trial position as the display makes it, each on its own.
-void printOneByOne(Machine& m, const Game& g) {
-    m.setTextPosition(22, 22);
-    m.printNumber(g.positionsTried);
-    const auto at = [&](int column, long long n, std::string_view then) {
-        m.setTextPosition(24, column);
-        m.printNumber(n);
-        m.printText(then);
-    };
-    at(1, g.i, " ");
-    if (g.doublesSearch == 0) {
-        at(4, g.die1, " ");
-        at(7, g.from2, " ");
-        at(10, g.die2, "      ");
-        at(14, g.score, "  ");
-        m.setTextPosition(24, 19);
-        for (long long n : {g.bestFrom1, g.bestDie1, g.bestFrom2, g.bestDie2}) m.printNumber(n);
-        m.printNumber(g.bestScore);
-        if (!m.wrapPending()) m.printText(" ");  // no blank past column 40
-    } else {
-        at(4, g.from2, " ");
-        at(7, g.from3, " ");
-        at(10, g.from4, "     ");
-        at(14, g.score, "  ");
-        at(19, g.bestFrom1, " ");
-        at(22, g.bestFrom2, " ");
-        at(25, g.bestFrom3, " ");
-        at(28, g.bestFrom4, " ");
-        at(31, g.bestScore, "  ");
-    }
-}
-
 struct Board : ComputerGame {
-    Board() {
-        game.resetGameState();
-        game.drawBoard();
-    }
+    Board() { startBoard(); }
 };
 
 TEST(ThinkingDisplay, HeldTrialsEndAsTheirPrintsOneByOne) {
@@ -90,7 +56,7 @@ TEST(ThinkingDisplay, HeldTrialsEndAsTheirPrintsOneByOne) {
             g.bestFrom3 = pick({100, 2, 18});
             g.bestFrom4 = pick({100, 1, 9});
         }
-        printOneByOne(oneByOne.machine, shown);
+        printTrialOneByOne(oneByOne.machine, shown);
         ASSERT_EQ(held.machine.textRow(), oneByOne.machine.textRow());
         ASSERT_EQ(held.machine.textColumn(), oneByOne.machine.textColumn());
         ASSERT_EQ(held.machine.wrapPending(), oneByOne.machine.wrapPending());
