@@ -19,6 +19,7 @@
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "host/options.h"
+#include "support/program_exit.h"
 #include "support/temp_folder.h"
 
 namespace bg {
@@ -105,11 +106,7 @@ Outcome playOn(Host& host, const HeadlessHost& log) {
     Machine machine(probe);
     Game game(machine);
     Outcome o;
-    try {
-        game.runProgram();
-    } catch (const ProgramExit&) {
-        o.quit = !machine.graphicsScreen();
-    }
+    if (test::runUntilExit(game) >= 0) o.quit = !machine.graphicsScreen();
     o.prompts = probe.prompts;
     o.tones = toneList(log.tones());
     o.picture = hashOf(machine.picture());

@@ -23,6 +23,7 @@
 #include "game/game.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
+#include "support/program_exit.h"
 #include "support/temp_folder.h"
 
 namespace bg {
@@ -97,10 +98,7 @@ Picture replayed(const std::string& journal) {
     host.setScript(parseKeyScript(journal));
     Machine machine(host);
     Game game(machine);
-    try {
-        game.runProgram();
-    } catch (const ProgramExit&) {
-    }
+    test::runUntilExit(game);
     return machine.picture();
 }
 
