@@ -221,13 +221,14 @@ TEST_F(XServer, WindowsClosedAtOnceAfterSomePlayEndWithStatusZeroAndNothingSaid)
         for (int tries = 0; tries < 400 && windows.size() < games.size(); ++tries) {
             windows.clear();
             std::istringstream ids(
-                output("DISPLAY=" + display + " xdotool search --onlyvisible --name Backgammon"));
+                output("DISPLAY=" + display +
+                       " timeout 10 xdotool search --onlyvisible --name Backgammon"));
             for (unsigned long id; ids >> id;) windows.push_back(id);
             std::this_thread::sleep_for(25ms);
         }
         ASSERT_EQ(windows.size(), games.size());
         for (unsigned long w : windows)  // a space bar in each: the first game's board
-            std::system(("DISPLAY=" + display + " xdotool windowactivate --sync " +
+            std::system(("DISPLAY=" + display + " timeout 10 xdotool windowactivate --sync " +
                          std::to_string(w) + " key space 2>/dev/null")
                             .c_str());
         std::this_thread::sleep_for(300ms);
