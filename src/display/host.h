@@ -61,8 +61,9 @@ class Host {
     // Block until the time given or until a key arrives, whichever is first. A headless
     // host jumps its clock instead.
     virtual void waitUntil(Nanos deadline) = 0;
-    // An empty poll: the game is waiting for a person. Wait a little (a frame at most),
-    // waking early on a key.
+    // An empty poll: the game is waiting for a person. Wait a little (a frame or two while
+    // the picture changes, a fraction of a second while it stands still), waking early on
+    // a key.
     virtual void idle() = 0;
     // A tone has been appended to the schedule.
     virtual void play(const Tone& tone) = 0;
