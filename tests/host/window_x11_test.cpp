@@ -52,8 +52,14 @@ std::string output(const std::string& command) {
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::string& errPath) {
+    // Under the leak checker: the D-Bus library that SDL uses beside a window manager keeps
+    // a buffer of its own to the end.
+    const std::string suppressions = errPath + ".lsan";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const std::string lsan = "print_suppressions=0:suppressions=" + suppressions;
     const pid_t child = ::fork();
     if (child == 0) {
+        ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
         ::setenv("DISPLAY", display.c_str(), 1);
         ::unsetenv("SDL_VIDEODRIVER");
         ::unsetenv("WAYLAND_DISPLAY");
