@@ -60,6 +60,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+        // Settings and journals of the test's own, removed with its folder.
+        const std::string home = fs::path(errPath).parent_path().string();
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", home.c_str(), 1);
         ::setenv("DISPLAY", display.c_str(), 1);
         ::unsetenv("SDL_VIDEODRIVER");
         ::unsetenv("WAYLAND_DISPLAY");
@@ -187,12 +191,17 @@ class XServer : public testing::Test {
         if (!folder.empty()) fs::remove_all(folder);
     }
 
-    // The game's window, once it is on the screen.
+    // The game's window, once it is on the screen; 0 when none came within 20 s.
     unsigned long gameWindow() {
-        const std::string out = output("DISPLAY=" + display +
-                                       " timeout 20 xdotool search --sync --onlyvisible --name "
-                                       "Backgammon 2>/dev/null");
-        return std::strtoul(out.c_str(), nullptr, 10);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string out = output("DISPLAY=" + display +
+                                           " timeout 10 xdotool search --onlyvisible --name "
+                                           "Backgammon 2>/dev/null");
+            if (const unsigned long id = std::strtoul(out.c_str(), nullptr, 10)) return id;
+            std::this_thread::sleep_for(50ms);
+        }
+        return 0;
     }
 
     pid_t startGame(const std::string& errName, std::vector<std::string> extra = {}) {
@@ -249,7 +258,7 @@ TEST_F(XServer, WindowsClosedAtOnceAfterSomePlayEndWithStatusZeroAndNothingSaid)
 TEST_F(XServer, AWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes) {
     const pid_t game = startGame("destroyed.err");
     const unsigned long window = gameWindow();
-    ASSERT_NE(window, 0u);
+    ASSERT_NE(window, 0u) << said("destroyed.err");
     OtherClient().destroy(display, window);
     EXPECT_EQ(finish(game, 10s), 0);
     EXPECT_EQ(said("destroyed.err"), "");
@@ -259,7 +268,8 @@ TEST_F(XServer, InterruptAndTerminateEndTheGameWith130And143) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         const pid_t game = startGame("signal.err");
-        ASSERT_NE(gameWindow(), 0u);  // waiting at the title, its handlers in place
+        // Waiting at the title, its handlers in place.
+        ASSERT_NE(gameWindow(), 0u) << said("signal.err");
         ::kill(game, signal);
         EXPECT_EQ(finish(game, 10s), 128 + signal);
         EXPECT_EQ(said("signal.err"), "");
@@ -278,7 +288,7 @@ TEST_F(XServer, ADisplayThatDoesNotAnswerIsNamedInOneLine) {
 
 TEST_F(XServer, AScaleLargerThanTheScreenIsBroughtDownWithOneLine) {
     const pid_t game = startGame("scale.err", {"--scale", "9"});
-    ASSERT_NE(gameWindow(), 0u);
+    ASSERT_NE(gameWindow(), 0u) << said("scale.err");
     ::kill(game, SIGTERM);
     finish(game);
     EXPECT_EQ(said("scale.err"),
