@@ -23,4 +23,20 @@ mergeInto(LibraryManager.library, {
   bg_ended: function (status) {
     Module.page.ended(status);
   },
+  bg_journal_size: function () {
+    var text = Module.page.journal.stored();
+    return text === null ? -1 : lengthBytesUTF8(text);
+  },
+  bg_journal_read: function (text, size) {
+    stringToUTF8(Module.page.journal.stored() || '', text, size);
+  },
+  bg_journal_begin: function (continuing) {
+    Module.page.journal.begin(continuing);
+  },
+  bg_journal_write: function (text, size) {
+    Module.page.journal.write(UTF8ToString(text, size));
+  },
+  bg_notice: function (text) {
+    Module.page.notice(UTF8ToString(text));
+  },
 });

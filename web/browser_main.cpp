@@ -1,11 +1,22 @@
 // The program in a web page: the game on the browser host until the player quits; the page
 // then says that the game has ended and offers another.
+//
+// Every session is recorded in the page's storage, a line at a time. When the page opens on
+// a session that did not end with the quit, it is replayed at once, with nothing shown and
+// no sound, and play goes on live from there: a reload or a closed tab loses nothing.
 
 #include <emscripten.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/play.h"
 #include "host/browser_host.h"
 #include "host/browser_keys.h"
+#include "host/journal.h"
+#include "host/key_script.h"
 
 namespace {
 
@@ -16,6 +27,16 @@ bg::BrowserHost* running = nullptr;  // the host of the game being played, if an
 extern "C" {
 
 void bg_ended(int status);
+// The stored session's length in bytes, -1 when there is none (or the page keeps none).
+int bg_journal_size();
+// Writes the stored session and a zero.
+void bg_journal_read(char* text, int size);
+// From now on the page stores what is written: after the stored session when continuing,
+// in place of it otherwise.
+void bg_journal_begin(int continuing);
+void bg_journal_write(const char* text, int size);
+// One line on the page beside the game.
+void bg_notice(const char* text);
 
 // A key press in the page: 1 when it is one of the game's keys (the page then keeps it from
 // the browser), 0 when it is left to the browser.
@@ -28,10 +49,78 @@ EMSCRIPTEN_KEEPALIVE int bg_key(const char* key, unsigned modifiers) {
 }
 }
 
+namespace {
+
+void store(std::string_view text) {
+    bg_journal_write(text.data(), static_cast<int>(text.size()));
+}
+
+void notice(const std::string& why) {
+    const std::string line =
+        "The saved game could not be continued (" + why + "); a new one began.";
+    bg_notice(line.c_str());
+}
+
+// The stored session when it can be continued: not ended with the quit, and whole.
+std::optional<bg::KeyScript> storedSession() {
+    const int size = bg_journal_size();
+    if (size <= 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    bg_journal_read(text.data(), size + 1);
+    text.resize(static_cast<std::size_t>(size));
+    if (text.ends_with(bg::kJournalQuitLine)) return std::nullopt;
+    try {
+        auto script = bg::parseKeyScript(text);
+        if (!script.journal()) throw bg::KeyScriptError("it is not a journal");
+        return script;
+    } catch (const bg::KeyScriptError& e) {
+        notice(e.what());
+        return std::nullopt;
+    }
+}
+
+// Goes on with the stored session; nullopt when it cannot, or when it had already ended.
+std::optional<int> continueSession(bg::BrowserHost& host, bg::KeyScript earlier) {
+    std::unique_ptr<bg::RecordingHost> recorder;
+    bg::ReplayHost* replay = nullptr;
+    const auto goLive = [&]() -> bg::Host& {
+        bg_journal_begin(1);
+        recorder = std::make_unique<bg::RecordingHost>(host, store, replay->lastMark());
+        return *recorder;
+    };
+    bool quit = false;
+    try {
+        bg::ReplayHost replaying(std::move(earlier), goLive);
+        replay = &replaying;
+        const int status = bg::playGame(replaying, &quit);
+        // A session that ends within its journal had quit, though its last line was lost.
+        if (!replaying.handedOver()) return std::nullopt;
+        recorder->finish(quit);
+        return status;
+    } catch (const bg::ScriptMismatch& e) {
+        // Nothing of it was shown: the new game starts on a clean page.
+        notice(e.what());
+        return std::nullopt;
+    }
+}
+
+int playSession(bg::BrowserHost& host) {
+    if (auto earlier = storedSession())
+        if (auto status = continueSession(host, std::move(*earlier))) return *status;
+    bg_journal_begin(0);
+    bg::RecordingHost recorder(host, store);
+    bool quit = false;
+    const int status = bg::playGame(recorder, &quit);
+    recorder.finish(quit);
+    return status;
+}
+
+}  // namespace
+
 int main() {
     bg::BrowserHost host;
     running = &host;
-    const int status = bg::playGame(host);
+    const int status = playSession(host);
     running = nullptr;
     bg_ended(status);
     return status;

@@ -6,11 +6,13 @@
   var PALETTE = [[0x00, 0x00, 0x00], [0x00, 0xAA, 0xAA], [0xAA, 0x00, 0xAA], [0xAA, 0xAA, 0xAA]];
   var VOLUME = 0.12;
   var SOUND_KEY = 'backgammon-sound';
+  var JOURNAL_KEY = 'backgammon-journal';  // the latest session, to go on with after a reload
+  var JOURNAL_LIMIT = 1 << 20;             // characters: hours of play
 
   var $ = function (id) { return document.getElementById(id); };
   var stage = $('stage'), canvas = $('screen'), endedPanel = $('ended'), problem = $('problem');
   var soundButton = $('sound'), fullscreenButton = $('fullscreen'), saveButton = $('save');
-  var againButton = $('again');
+  var againButton = $('again'), noticeLine = $('notice');
 
   // What the tests and the curious can look at.
   var state = window.backgammon = {
@@ -19,6 +21,7 @@
     firstFrame: null, // page clock (ms since navigation) of the first one
     ended: false,
     problem: null,
+    notice: null,     // the line about a stored session that could not be continued
     runs: 0,
     keysTaken: 0,     // polls that found a key
     emptyPolls: 0,    // polls that found none
@@ -270,6 +273,8 @@
   function play() {
     state.ended = false;
     endedPanel.hidden = true;
+    noticeLine.hidden = true;
+    state.notice = null;
     canvas.hidden = false;
     ++state.runs;
     Module.callMain([]);
@@ -286,6 +291,47 @@
     canvas.hidden = true;
   }
 
+  // ---- the journal ----
+  // The session as the game records it, stored whole at every line the game writes, so a
+  // reload or a closed tab loses at most the polls since the last one. ?journal=0 keeps
+  // none.
+  var journalOn = query.get('journal') !== '0';
+  var recording = null;  // the session stored so far, null when nothing is stored
+
+  function storedJournal() {
+    if (!journalOn) return null;
+    try { return localStorage.getItem(JOURNAL_KEY); } catch (e) { return null; }
+  }
+  function stopRecording(why) {
+    recording = null;
+    try { localStorage.removeItem(JOURNAL_KEY); } catch (e) { }
+    console.warn('backgammon: ' + why + '; a reload will begin a new game');
+  }
+  function beginJournal(continuing) {
+    if (!journalOn) return;
+    recording = continuing ? storedJournal() || '' : '';
+    if (!continuing) writeJournal('');
+  }
+  function writeJournal(text) {
+    if (recording === null) return;
+    recording += text;
+    if (recording.length > JOURNAL_LIMIT) {
+      stopRecording('the session is too long to keep');
+      return;
+    }
+    try {
+      localStorage.setItem(JOURNAL_KEY, recording);
+    } catch (e) {
+      stopRecording('the page cannot keep the session (' + e.name + ')');
+    }
+  }
+
+  function notice(text) {
+    state.notice = text;
+    noticeLine.textContent = text;
+    noticeLine.hidden = false;
+  }
+
   function polled(gotKey) {
     if (gotKey) ++state.keysTaken;
     else ++state.emptyPolls;
@@ -293,7 +339,8 @@
 
   Module.page = {
     sleep: sleep, picture: picture, tone: tone, localTime: localTime,
-    graphicsScreen: graphicsScreen, ended: ended, polled: polled,
+    graphicsScreen: graphicsScreen, ended: ended, polled: polled, notice: notice,
+    journal: { stored: storedJournal, begin: beginJournal, write: writeJournal },
   };
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = function () {

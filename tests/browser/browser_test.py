@@ -38,6 +38,7 @@ TIME, DATE = "10:20:07", "12-20-2026"  # the human starts with a 4 and a 6
 COMPUTER_TIME = "10:20:11"  # the computer starts with a 4 and a 2
 GAMES_TIME, GAMES_DATE = "12:34:24", "01-01-2026"  # the clock of tests/data/browser_games.keys
 FIVE_GAMES_CLOCK = ["--time", "12:34:04", "--date", "01-01-2026"]
+JOURNAL_KEY = "backgammon-journal"  # where the page keeps the session
 
 
 class Failure(Exception):
@@ -185,9 +186,26 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=1, mobile=False)
 
-    def open(self, url, ready="window.backgammon !== undefined"):
-        self.call("Page.navigate", url=url)
-        self.wait("document.readyState === 'complete' && " + ready, "the page to load")
+    def open(self, url, ready="window.backgammon !== undefined", journal=None):
+        """Opens the page on a fresh session, or on the stored session journal given."""
+        # Stored before the page's own script runs, so that nothing of the site writes over it.
+        value = "localStorage.removeItem(%s)" % json.dumps(JOURNAL_KEY) if journal is None else \
+            "localStorage.setItem(%s, %s)" % (json.dumps(JOURNAL_KEY), json.dumps(journal))
+        script = self.call("Page.addScriptToEvaluateOnNewDocument",
+                           source="window.openedNow = true; try { %s } catch (e) { }" % value)["identifier"]
+        try:
+            self.call("Page.navigate", url=url)
+            self.wait("window.openedNow && document.readyState === 'complete' && " + ready,
+                      "the page to load")
+        finally:
+            self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+    def reload(self):
+        self.js("window.beforeReload = true")
+        self.call("Page.reload")
+        self.wait("window.beforeReload === undefined && document.readyState === 'complete' && "
+                  "window.backgammon !== undefined && backgammon.presents > 0",
+                  "the page to load again")
 
     def wait(self, expression, what, timeout=20):
         deadline = time.monotonic() + timeout
@@ -459,6 +477,58 @@ def check_page(browser, native, url, shots):
     return first_frame, busy
 
 
+def check_reload(browser, native, url):
+    """A reload mid-game continues the session: the same picture without a sound, then play
+    goes on; a session that quit begins anew, and a damaged one gives a new game and a line."""
+    page = "%s?time=%s&date=%s" % (url, TIME, DATE)
+    stored = "localStorage.getItem('%s')" % JOURNAL_KEY
+    browser.open(page)
+    browser.wait("backgammon.presents > 0", "the first frame")
+    keys = ["SPACE", "LEFT"]
+    for k in keys:
+        browser.press(k)
+    before = until_picture(browser, native.run(" ".join(keys))[0], "before the reload")
+    browser.reload()
+    until_picture(browser, before, "after the reload", timeout=10)
+    if browser.js("backgammon.tones.length") != 0 or browser.js("backgammon.notice") is not None:
+        raise Failure("the reload sounded the replay or gave the line %r" %
+                      browser.js("backgammon.notice"))
+    for k in ["RIGHT", "RIGHT", "SPACE", "LEFT", "LEFT", "LEFT", "LEFT", "SPACE"]:
+        browser.press(k)
+        keys.append(k)
+    until_picture(browser, native.run(" ".join(keys))[0], "the move after the reload")
+    log("ok   a reload mid-game shows the same picture in silence, and the move lands as native")
+
+    # One journal for the whole session, reload or not.
+    journal = browser.js(stored)
+    if journal.count("JOURNAL=") != 1 or journal.count(" SPACE\n") != 3:
+        raise Failure("the stored session reads %r" % journal)
+    browser.press("Q")
+    browser.press("Q")
+    browser.wait("backgammon.ended", "the ended page")
+    if not browser.js(stored).endswith("# quit\n"):
+        raise Failure("the stored session does not end with the quit")
+    browser.reload()
+    title, _ = native.run("")
+    until_picture(browser, title, "the title after a session that quit", bottom=160)
+    log("ok   after the quit a reload begins a new session at the title")
+
+    cut = journal[:-1]
+    for what, damaged in (("garbage", "JOURNAL=1\nthis is no journal\n"),
+                          ("cut short", cut), ("another version", "JOURNAL=99\nSPACE\n"),
+                          ("not fitting the game", "JOURNAL=1\nSPACE\n")):
+        browser.open(page, journal=damaged)
+        browser.wait("backgammon.presents > 0", "the first frame")
+        until_picture(browser, title, "the title after a journal " + what, bottom=160)
+        line = browser.js("document.getElementById('notice').hidden ? '' : "
+                          "document.getElementById('notice').innerText")
+        if not line.startswith("The saved game could not be continued") or "\n" in line:
+            raise Failure("a stored journal %s gives the line %r" % (what, line))
+        if not browser.js(stored).startswith("# backgammon journal"):
+            raise Failure("a stored journal %s is kept instead of a new one" % what)
+    log("ok   a damaged stored journal gives a new game and one line, e.g. %r" % line)
+
+
 FEEDER = r"""(() => {
   // Plays a key script into the page exactly as the headless host hands it out: each key
   // waits in the type-ahead before the poll that takes it, and each WAIT is a poll that
@@ -619,6 +689,7 @@ def main():
         browser = Browser(chromium, scratch)
         site = "http://127.0.0.1:%d/" % server.server_address[1]
         check_page(browser, native, site + "page/index.html", shots)
+        check_reload(browser, native, site + "page/index.html")
         check_whole_games(browser, native, site + "page/index.html",
                           os.path.join(args.source, "tests", "data", "browser_games.keys"), shots)
         check_offline(browser, native, os.path.abspath(os.path.join(args.build, "backgammon.html")))
