@@ -528,6 +528,17 @@ def check_reload(browser, native, url):
             raise Failure("a stored journal %s is kept instead of a new one" % what)
     log("ok   a damaged stored journal gives a new game and one line, e.g. %r" % line)
 
+    # ?journal=0 keeps no session: a reload begins anew, and what was stored stays as it was.
+    browser.open(page + "&journal=0", journal=cut)
+    browser.wait("backgammon.presents > 0", "the first frame")
+    browser.press("SPACE")
+    until_picture(browser, native.run("SPACE")[0], "the first board without a journal")
+    browser.reload()
+    until_picture(browser, title, "the title after a reload without a journal", bottom=160)
+    if browser.js(stored) != cut or browser.js("backgammon.notice") is not None:
+        raise Failure("?journal=0 still touched the stored session")
+    log("ok   ?journal=0 keeps no session and leaves the stored one alone")
+
 
 FEEDER = r"""(() => {
   // Plays a key script into the page exactly as the headless host hands it out: each key
