@@ -130,7 +130,7 @@ class LiveWindowJournal : public testing::Test {
         ASSERT_EQ(pipe(fds), 0);
         xvfb = std::make_unique<Child>(
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp"},
+                                     "1024x768x24", "-noreset", "-nolisten", "tcp"},
             std::vector<std::string>{}, "");
         close(fds[1]);
         std::string number;

@@ -158,7 +158,7 @@ class XServer : public testing::Test {
             ::dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+                     "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(98);
         }
         ::close(fds[1]);
