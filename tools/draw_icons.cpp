@@ -5,8 +5,6 @@
 //
 // Sizes are 16 to 1024 pixels square.
 
-#include <png.h>
-
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -19,6 +17,7 @@
 #include "host/icon.h"
 #include "host/key_script.h"
 #include "host/output_file.h"
+#include "host/png_file.h"
 #include "support/program_exit.h"
 
 namespace {
@@ -34,30 +33,6 @@ Picture firstBoard() {
     Game game(machine);
     test::runUntilExit(game);
     return machine.picture();
-}
-
-struct PngWrite {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWrite() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
-
-// libpng reports errors by longjmp, so nothing here changes a local after the setjmp.
-bool encode(std::FILE* file, int size, const std::vector<std::uint8_t>& rgba) {
-    PngWrite w;
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!w.png) return false;
-    w.info = png_create_info_struct(w.png);
-    if (!w.info) return false;
-    if (setjmp(png_jmpbuf(w.png)) != 0) return false;
-    png_init_io(w.png, file);
-    png_set_IHDR(w.png, w.info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(w.png, w.info);
-    for (int y = 0; y < size; ++y)
-        png_write_row(w.png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * size * 4]));
-    png_write_end(w.png, nullptr);
-    return true;
 }
 
 // The icon as C++ for the window, which shows it without reading any file.
@@ -112,7 +87,7 @@ int main(int argc, char** argv) {
         const std::string path = folder + "/backgammon-" + std::to_string(size) + ".png";
         std::string error;
         if (!writeOutputFile(
-                path, [&](std::FILE* file) { return encode(file, size, rgba); }, error)) {
+                path, [&](std::FILE* file) { return encodeRgbaPng(file, size, rgba); }, error)) {
             std::cerr << "draw-icons: " << error << "\n";
             return 1;
         }

@@ -1,7 +1,10 @@
 #pragma once
 // Writes the 320 x 200 picture as a PNG in the palette's exact colours.
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "display/host.h"
 
@@ -9,5 +12,8 @@ namespace bg {
 
 // A failure leaves nothing half-written and gives a one-line reason in error.
 bool writePng(const std::string& path, const Picture& picture, std::string& error);
+
+// A square picture of size x size RGBA pixels, row by row, encoded into an open file.
+bool encodeRgbaPng(std::FILE* file, int size, const std::vector<std::uint8_t>& rgba);
 
 }  // namespace bg
