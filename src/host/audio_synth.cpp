@@ -61,8 +61,9 @@ float SquareWaveSynth::nextSample() {
 
 void SquareWaveSynth::render(std::int16_t* out, int count, Nanos clock) {
     // In silence the sample clock follows the program's clock again, so small drifts of
-    // the device never add up; while a run of tones sounds it is left alone.
-    if (!playing_) offset_ = position_ - sampleAt(clock - lag_);
+    // the device never add up; while a run of tones sounds it is left alone, also when a
+    // buffer ends on the last sample of one tone of the run.
+    if (!playing_ && !sounding_) offset_ = position_ - sampleAt(clock - lag_);
 
     for (int i = 0; i < count; ++i) {
         if (!playing_ && !tones_.empty()) {

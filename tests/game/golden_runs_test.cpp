@@ -28,6 +28,7 @@
 #include "support/headless_fixture.h"
 #include "support/human_player.h"
 #include "support/program_exit.h"
+#include "support/temp_folder.h"
 #include "support/thinking_prints.h"
 
 namespace bg::test {
@@ -395,8 +396,8 @@ TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
         EXPECT_EQ(game.humanScore.digits(), p.humanScore);
         EXPECT_EQ(game.computerScore.digits(), p.computerScore);
 
-        const fs::path tones = fs::temp_directory_path() /
-                               ("golden_tones_" + std::to_string(golden.style.seed) + ".txt");
+        const test::TempFolder folder("golden");
+        const fs::path tones = folder / "tones.txt";
         Options options;
         options.host = HostChoice::Headless;
         options.keysText = p.scriptText;
@@ -411,7 +412,6 @@ TEST(GoldenRuns, TheTypedKeysReplayTheRunAsAKeyScript) {
         std::size_t lines = 0;
         for (std::string line; std::getline(log, line);) ++lines;
         EXPECT_EQ(lines, p.toneLog.size());
-        fs::remove(tones);
     }
 }
 

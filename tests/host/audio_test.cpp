@@ -13,6 +13,7 @@
 
 #include "host/audio_output.h"
 #include "host/audio_synth.h"
+#include "support/temp_folder.h"
 
 namespace bg {
 namespace {
@@ -130,6 +131,26 @@ TEST(SquareWaveSynth, TonesInARowLeaveNoGapAndKeepThePhase) {
     }
 }
 
+TEST(SquareWaveSynth, ARunOfTonesStaysWholeWhenABufferEndsBetweenThemAndTheDeviceDrifts) {
+    // The first buffer ends on the first tone's last sample; the device asks for the next
+    // one early or late against the program's clock, as a loaded machine's does.
+    for (const Nanos drift : {-5ms, 5ms}) {
+        SCOPED_TRACE(drift.count());
+        SquareWaveSynth synth(kRate, 0ns);
+        const Tone a = tone(300, 16, 5ms);
+        synth.add(a);
+        synth.add(tone(300, 16, a.end));
+        const int toEnd = static_cast<int>(std::lround(a.end.count() * 1e-9 * kRate));
+        Samples all = render(synth, toEnd, 0ns);
+        ASSERT_NE(all.back(), 0);  // still the first tone
+        const Samples rest = render(synth, 4800, a.end + drift);
+        all.insert(all.end(), rest.begin(), rest.end());
+        const WaveShape w = shape(all);
+        EXPECT_NEAR(w.length(), 32 * kUnitSeconds * kRate, 2);
+        EXPECT_LE(w.longestSilence, 1);
+    }
+}
+
 TEST(SquareWaveSynth, NoSampleExceedsTheAmplitudeAtAnyOfTheGamesFrequencies) {
     // The polynomial rounding of the edges never overshoots a square's level, so neither
     // may any sample: from silence, between tones of every pair of the game's pitches
@@ -216,8 +237,8 @@ TEST(SquareWaveSynth, HighTonesDoNotAliasIntoLowFrequencies) {
 // The whole path through SDL's disk audio driver, which writes the device's samples to
 // a file at the pace of a real device.
 TEST(ToneOutput, DiskDeviceGetsTheToneScheduleOnTheProgramClock) {
-    const std::string file = testing::TempDir() + "backgammon_tones.raw";
-    std::remove(file.c_str());
+    const test::TempFolder folder("tones");
+    const std::string file = folder / "tones.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     const auto origin = std::chrono::steady_clock::now();
@@ -242,7 +263,6 @@ TEST(ToneOutput, DiskDeviceGetsTheToneScheduleOnTheProgramClock) {
     std::ifstream in(file, std::ios::binary);
     Samples s;
     for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) s.push_back(v);
-    std::remove(file.c_str());
     ASSERT_GT(s.size(), static_cast<std::size_t>(rate / 4));
 
     const WaveShape single = shape(s);
@@ -262,8 +282,8 @@ TEST(ToneOutput, DiskDeviceGetsTheToneScheduleOnTheProgramClock) {
 // Silence holds the sound thread; the next tone lets it go and sounds whole, starting
 // with the half step from silence like any other.
 TEST(ToneOutput, RestsInSilenceAndTheNextToneSoundsWholeWithoutAClick) {
-    const std::string file = testing::TempDir() + "backgammon_rest.raw";
-    std::remove(file.c_str());
+    const test::TempFolder folder("tones");
+    const std::string file = folder / "rest.raw";
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     const auto origin = std::chrono::steady_clock::now();
@@ -297,7 +317,6 @@ TEST(ToneOutput, RestsInSilenceAndTheNextToneSoundsWholeWithoutAClick) {
     std::ifstream in(file, std::ios::binary);
     Samples s;
     for (std::int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) s.push_back(v);
-    std::remove(file.c_str());
     const WaveShape all = shape(s);
     ASSERT_GE(all.first, 0);
     const long split = all.first + static_cast<long>(0.05 * rate);

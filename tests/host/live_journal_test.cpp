@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "game/game.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
+#include "host/x_server.h"
 #include "support/program_exit.h"
 #include "support/temp_folder.h"
 
@@ -126,27 +129,19 @@ class LiveWindowJournal : public testing::Test {
     void SetUp() override {
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
             if (!installed(tool)) GTEST_SKIP() << tool << " is not installed";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1024x768x24", "-noreset", "-nolisten", "tcp"},
-            std::vector<std::string>{}, "");
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty());
-        display = "DISPLAY=:" + number;
-        wm = std::make_unique<Child>(std::vector<std::string>{"openbox"},
-                                     std::vector<std::string>{display}, "");
+        x.emplace(dir / "x");
+        std::string failed = x->start();
+        ASSERT_EQ(failed, "");
         // Focus and Alt+F4 need the window manager running.
-        ASSERT_TRUE(eventually([&] {
-            return std::system((display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | "
-                                          "grep -q 'window id'")
-                                   .c_str()) == 0;
-        })) << "openbox did not start";
+        failed = x->startWindowManager();
+        ASSERT_EQ(failed, "");
+        display = "DISPLAY=" + x->name();
+    }
+    void TearDown() override {
+        if (x && HasFailure())
+            std::cerr << "The X server " << (x->running() ? "still ran" : "had ended") << ". "
+                      << x->said() << "\n";
+        x.reset();
     }
 
     std::string xdotool(const std::string& args) {
@@ -236,7 +231,7 @@ class LiveWindowJournal : public testing::Test {
     }
 
     test::TempFolder dir{"live"};
-    std::unique_ptr<Child> xvfb, wm;
+    std::optional<test::VirtualDisplay> x;
     std::string display, window;
 };
 

@@ -15,6 +15,7 @@
 #include "display/keys.h"
 #include "host/window_desktop.h"
 #include "host/window_host.h"
+#include "support/temp_folder.h"
 
 namespace bg {
 namespace {
@@ -354,8 +355,8 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramCleanly) {
 
 TEST_F(WindowHostTest, F12SavesThePictureInThePicturesFolderAndTheTitleSaysWhere) {
     namespace fs = std::filesystem;
-    const fs::path home = fs::path(testing::TempDir()) / "backgammon_screenshot";
-    fs::remove_all(home);
+    const test::TempFolder folder("screenshot");
+    const fs::path home = folder.path;
     fs::create_directories(home / "config");
     fs::create_directories(home / "Bilder");
     std::ofstream(home / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
@@ -392,7 +393,6 @@ TEST_F(WindowHostTest, F12SavesThePictureInThePicturesFolderAndTheTitleSaysWhere
     EXPECT_TRUE(shown == "Backgammon - saved ~/Bilder/" + files[0].filename().string() ||
                 shown == "Backgammon - saved ~/Bilder/" + files[1].filename().string())
         << shown;
-    fs::remove_all(home);
 }
 
 TEST(WindowTitle, ANoticeLastsItsTimeThenTheNameReturns) {

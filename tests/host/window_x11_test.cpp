@@ -20,12 +20,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "host/window_host.h"
+#include "host/x_server.h"
 
 // After the host's header: Xlib's macros would clash with its names.
 #include <X11/Xlib.h>
@@ -148,46 +150,25 @@ class XServer : public testing::Test {
             if (!onPath(tool)) GTEST_SKIP() << "needs " << tool;
         folder = fs::path(testing::TempDir()) / ("backgammon-x11-" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        server = ::fork();
-        if (server == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-noreset", "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(98);
-        }
-        ::close(fds[1]);
-        char number[16]{};
-        const ssize_t n = ::read(fds[0], number, sizeof number - 1);
-        ::close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        display = ":" + std::to_string(std::atoi(number));
+        x.emplace(folder);
+        const std::string failed = x->start();
+        ASSERT_EQ(failed, "");
+        display = x->name();
     }
 
     void startWindowManager() {
         if (!onPath("openbox")) GTEST_SKIP() << "needs openbox";
-        manager = spawn({"openbox"}, display, (folder / "openbox.err").string());
-        // Up when it has claimed the screen.
-        for (int i = 0; i < 200; ++i) {
-            if (output("DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                    .find("window id") != std::string::npos)
-                return;
-            std::this_thread::sleep_for(25ms);
-        }
-        FAIL() << "openbox did not start";
+        const std::string failed = x->startWindowManager();
+        ASSERT_EQ(failed, "");
     }
 
     void TearDown() override {
-        for (pid_t p : {manager, server})
-            if (p > 0) {
-                ::kill(p, SIGTERM);
-                ::waitpid(p, nullptr, 0);
-            }
+        if (x) {
+            if (HasFailure())
+                std::cerr << "The X server " << (x->running() ? "still ran" : "had ended") << ". "
+                          << x->said() << "\n";
+            x.reset();
+        }
         if (!folder.empty()) fs::remove_all(folder);
     }
 
@@ -220,7 +201,7 @@ class XServer : public testing::Test {
 
     std::string display;
     fs::path folder;
-    pid_t server = -1, manager = -1;
+    std::optional<test::VirtualDisplay> x;
 };
 
 TEST_F(XServer, WindowsClosedAtOnceAfterSomePlayEndWithStatusZeroAndNothingSaid) {
