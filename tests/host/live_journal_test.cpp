@@ -50,14 +50,17 @@ bool installed(const char* tool) {
 struct Child {
     pid_t pid = -1;
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          const std::string& folder, int outFd = -1) {
+          const std::string& folder, int outFd = -1, const std::string& errPath = "") {
         pid = fork();
         if (pid == 0) {
             if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(97);
             for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
             if (outFd >= 0) dup2(outFd, 1);
             const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
+            const int err = errPath.empty()
+                                ? quiet
+                                : open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(err, 2);
             if (outFd < 0) dup2(quiet, 1);
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -140,13 +143,15 @@ class LiveWindowJournal : public testing::Test {
     void TearDown() override {
         if (x && HasFailure())
             std::cerr << "The X server " << (x->running() ? "still ran" : "had ended") << ". "
-                      << x->said() << "\n";
+                      << x->said() << " The games said: [" << slurp(dir / "game.err")
+                      << "] xdotool said: [" << slurp(dir / "xdotool.err") << "]\n";
         x.reset();
     }
 
     std::string xdotool(const std::string& args) {
         // A wait for a window that never comes fails the test instead of hanging it.
-        const std::string command = display + " timeout 60 xdotool " + args + " 2>/dev/null";
+        const std::string command =
+            display + " timeout 60 xdotool " + args + " 2>>" + (dir / "xdotool.err");
         std::string out;
         if (FILE* p = popen(command.c_str(), "r")) {
             char buffer[256];
@@ -168,7 +173,7 @@ class LiveWindowJournal : public testing::Test {
                                      // The display libraries keep blocks of their own to the end;
                                      // leaks of ours are the other tests' business.
                                      "ASAN_OPTIONS=detect_leaks=0"},
-            dir.path.string());
+            dir.path.string(), -1, dir / "game.err");
         window = xdotool("search --sync --onlyvisible --pid " + std::to_string(game->pid));
         window = window.substr(0, window.find('\n'));
         EXPECT_FALSE(window.empty()) << "no window";
