@@ -64,6 +64,14 @@ void onEnd(int signal) {
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM};
 
+void endSignalsAsBefore() {
+    for (int s : kEndSignals) ::signal(s, SIG_DFL);
+    for (int& fd : g_wakePipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
 // ---- the X connection, for the wait and for a window someone else destroys ----
 
 // Errors about our own window once it is gone (destroyed by another program) are expected;
@@ -570,21 +578,8 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     const Size size = windowSize(options, {usable.w, usable.h});
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = SDL_CreateWindow("Backgammon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                size.width, size.height, flags);
-    if (!m.window || !SDL_GetWindowSurface(m.window)) {
-        const std::string error = SDL_GetError();
-        if (m.window) SDL_DestroyWindow(m.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("cannot open the window: " + error);
-    }
-    setWindowIcon(m.window);
-    // Never so small that picture columns would be lost.
-    SDL_SetWindowMinimumSize(m.window, kScreenWidth, kScreenHeight);
-    m.watchX11();
-    m.readRefreshRate();
-    SDL_StartTextInput();
-
+    // The handlers are in place before anyone can see the window, so a signal sent to a
+    // game whose window shows always ends it as a close does, with its status.
     if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wakePipe[0] = g_wakePipe[1] = -1;
     g_exitSignal = 0;
     for (int s : kEndSignals) {
@@ -593,6 +588,21 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         sigemptyset(&action.sa_mask);
         ::sigaction(s, &action, nullptr);
     }
+    m.window = SDL_CreateWindow("Backgammon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                size.width, size.height, flags);
+    if (!m.window || !SDL_GetWindowSurface(m.window)) {
+        const std::string error = SDL_GetError();
+        if (m.window) SDL_DestroyWindow(m.window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        endSignalsAsBefore();
+        throw std::runtime_error("cannot open the window: " + error);
+    }
+    setWindowIcon(m.window);
+    // Never so small that picture columns would be lost.
+    SDL_SetWindowMinimumSize(m.window, kScreenWidth, kScreenHeight);
+    m.watchX11();
+    m.readRefreshRate();
+    SDL_StartTextInput();
 
     if (!options.mute) m.audio = ToneOutput::open([this] { return impl_->now(); });
     // A black window at once, before the game draws anything.
@@ -603,7 +613,7 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
 WindowHost::~WindowHost() {
     Impl& m = *impl_;
     m.audio.reset();
-    for (int s : kEndSignals) ::signal(s, SIG_DFL);
+    endSignalsAsBefore();
     if (m.staging) SDL_FreeSurface(m.staging);
     SDL_DestroyWindow(m.window);
     // A window another program destroyed answers its destruction with an error: taken
@@ -614,10 +624,6 @@ WindowHost::~WindowHost() {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_xwindow = 0;
-    for (int& fd : g_wakePipe) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
 }
 
 void WindowHost::show(const Picture& picture) {

@@ -124,6 +124,29 @@ struct OtherClient {
             call<int(Display*, ::Window)>("XDestroyWindow")(d, window);
         });
     }
+    // Runs start, then waits until a window is made on the display: the first moment
+    // anyone could see the game. False when none came within 20 s.
+    bool untilAWindowIsMade(const std::string& name, const std::function<void()>& start) {
+        bool made = false;
+        withDisplay(name, [&](Display* d) {
+            const ::Window root = call<::Window(Display*)>("XDefaultRootWindow")(d);
+            call<int(Display*, ::Window, long)>("XSelectInput")(d, root, SubstructureNotifyMask);
+            call<int(Display*, int)>("XSync")(d, 0);
+            start();
+            auto pending = call<int(Display*)>("XPending");
+            auto next = call<int(Display*, XEvent*)>("XNextEvent");
+            for (int i = 0; i < 20'000 && !made; ++i) {
+                if (pending(d) == 0) {
+                    std::this_thread::sleep_for(1ms);
+                    continue;
+                }
+                XEvent e;
+                next(d, &e);
+                made = e.type == CreateNotify;
+            }
+        });
+        return made;
+    }
     // WM_DELETE_WINDOW to each window at once, as a desktop asks windows to close.
     void close(const std::string& display, const std::vector<unsigned long>& windows) {
         withDisplay(display, [&](Display* d) {
@@ -246,15 +269,23 @@ TEST_F(XServer, AWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes) {
 }
 
 TEST_F(XServer, InterruptAndTerminateEndTheGameWith130And143) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        const pid_t game = startGame("signal.err");
-        // Waiting at the title, its handlers in place.
-        ASSERT_NE(gameWindow(), 0u) << said("signal.err");
-        ::kill(game, signal);
-        EXPECT_EQ(finish(game, 10s), 128 + signal);
-        EXPECT_EQ(said("signal.err"), "");
-    }
+    // As soon as the window is made, and waiting at the title.
+    for (const bool atOnce : {true, false})
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(testing::Message() << "signal " << signal << (atOnce ? " at once" : ""));
+            pid_t game = -1;
+            if (atOnce)
+                ASSERT_TRUE(OtherClient().untilAWindowIsMade(
+                    display, [&] { game = startGame("signal.err"); }));
+            else {
+                game = startGame("signal.err");
+                ASSERT_NE(gameWindow(), 0u) << said("signal.err");
+            }
+            ASSERT_GT(game, 0);
+            ::kill(game, signal);
+            EXPECT_EQ(finish(game, 10s), 128 + signal);
+            EXPECT_EQ(said("signal.err"), "");
+        }
 }
 
 TEST_F(XServer, ADisplayThatDoesNotAnswerIsNamedInOneLine) {
