@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -99,25 +100,47 @@ bool managesNewWindows(const std::string& display) {
     auto release = x.call<int(void*)>("XFree");
     auto change = x.call<int(Display*, ::Window, Atom, Atom, int, int, const unsigned char*, int)>(
         "XChangeProperty");
-    bool managed = false;
-    for (int i = 0; i < 800 && !managed; ++i) {
-        sync(d, 0);
+    static const unsigned char one = '1';
+    auto poke = [&] {
+        change(d, root, wake, 31 /* STRING */, 8, PropModeReplace, &one, 1);
+        std::this_thread::sleep_for(25ms);
+    };
+    // The window at the top that holds w: the window manager's frame once it manages w.
+    auto topOf = [&](::Window w) {
+        for (;;) {
+            ::Window r = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!tree(d, w, &r, &parent, &children, &n)) return w;
+            if (children) release(children);
+            if (parent == root || parent == 0) return w;
+            w = parent;
+        }
+    };
+    auto onRoot = [&](::Window w) {
         ::Window r = 0, parent = 0, *children = nullptr;
         unsigned n = 0;
-        if (tree(d, probe, &r, &parent, &children, &n)) {
-            if (children) release(children);
-            managed = parent != root;
-        }
-        if (!managed) {
-            static const unsigned char one = '1';
-            change(d, root, wake, 31 /* STRING */, 8, PropModeReplace, &one, 1);
-            std::this_thread::sleep_for(25ms);
-        }
+        if (!tree(d, root, &r, &parent, &children, &n)) return false;
+        const bool found = std::find(children, children + n, w) != children + n;
+        if (children) release(children);
+        return found;
+    };
+    ::Window frame = probe;
+    for (int i = 0; i < 800 && frame == probe; ++i) {
+        sync(d, 0);
+        frame = topOf(probe);
+        if (frame == probe) poke();
     }
     x.call<int(Display*, ::Window)>("XDestroyWindow")(d, probe);
-    sync(d, 0);
+    // Until the frame is gone too: a program that walks the windows while one vanishes
+    // under it (xdotool's search) gives up.
+    bool gone = frame == probe;
+    for (int i = 0; i < 800 && !gone; ++i) {
+        sync(d, 0);
+        gone = !onRoot(frame);
+        if (!gone) poke();
+    }
     x.call<int(Display*)>("XCloseDisplay")(d);
-    return managed;
+    return frame != probe && gone;
 }
 
 }  // namespace
