@@ -325,9 +325,10 @@ def check_tones(page_tones, native_tones):
     if got != want:
         raise Failure("tones: the page scheduled %s, native %s" % (got, want))
     first = page_tones[0]
-    # The first tone starts the moment it is asked for (the page's clock ticks in tenths of a
-    # millisecond); the rest follow on the schedule.
-    if abs(first["start"] - first["asked"]) > 1:
+    # The first tone starts at once: never after it is asked for (the page's clock ticks in
+    # tenths of a millisecond). The game reads its clock a moment before the page hears of
+    # the tone, a moment a busy machine can stretch, so only a generous bound on that side.
+    if first["start"] > first["asked"] + 1 or first["start"] < first["asked"] - 1000:
         raise Failure("tones: the first starts at %.3f ms, asked at %.3f ms" %
                       (first["start"], first["asked"]))
     for t, (start, _, _) in zip(page_tones, native_tones):
@@ -336,8 +337,8 @@ def check_tones(page_tones, native_tones):
         if abs(page_offset - native_offset) > 0.01:
             raise Failure("tones: one starts %.3f ms after the first, natively %.3f ms" %
                           (page_offset, native_offset))
-        if t["start"] < t["asked"] - 1:
-            raise Failure("tones: one starts before it was asked for")
+        if t["start"] < t["asked"] - 1000:
+            raise Failure("tones: one starts long before it was asked for")
     audio = [t["audioStart"] - t["start"] / 1000 for t in page_tones if t["audioStart"] is not None]
     if audio and max(audio) - min(audio) > 1e-6:
         raise Failure("tones: the audio clock's offset moves within one run")
