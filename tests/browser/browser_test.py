@@ -324,23 +324,29 @@ def check_tones(page_tones, native_tones):
     want = [(f, u) for _, f, u in native_tones]
     if got != want:
         raise Failure("tones: the page scheduled %s, native %s" % (got, want))
-    first = page_tones[0]
-    # The first tone starts at once: never after it is asked for (the page's clock ticks in
-    # tenths of a millisecond). The game reads its clock a moment before the page hears of
-    # the tone, a moment a busy machine can stretch, so only a generous bound on that side.
-    if first["start"] > first["asked"] + 1 or first["start"] < first["asked"] - 1000:
-        raise Failure("tones: the first starts at %.3f ms, asked at %.3f ms" %
-                      (first["start"], first["asked"]))
-    for t, (start, _, _) in zip(page_tones, native_tones):
-        page_offset = t["start"] - first["start"]
-        native_offset = start - native_tones[0][0]
+    # A tone starts at once when nothing sounds: never after it is asked for (the page's
+    # clock ticks in tenths of a millisecond). The game reads its clock a moment before the
+    # page hears of the tone, a moment a busy machine can stretch, so only a generous bound
+    # on that side. A tone asked while the one before still sounds follows it exactly, as
+    # natively; one that a busy machine asks for only after that has ended starts a run of
+    # its own.
+    runs = []
+    for i, (t, (start, _, _)) in enumerate(zip(page_tones, native_tones)):
+        if i == 0 or t["asked"] >= page_tones[i - 1]["end"]:
+            if t["start"] > t["asked"] + 1 or t["start"] < t["asked"] - 1000:
+                raise Failure("tones: one starts at %.3f ms, asked at %.3f ms with nothing "
+                              "sounding" % (t["start"], t["asked"]))
+            runs.append([])
+            page_first, native_first = t["start"], start
+        page_offset = t["start"] - page_first
+        native_offset = start - native_first
         if abs(page_offset - native_offset) > 0.01:
-            raise Failure("tones: one starts %.3f ms after the first, natively %.3f ms" %
+            raise Failure("tones: one starts %.3f ms after its run's first, natively %.3f ms" %
                           (page_offset, native_offset))
-        if t["start"] < t["asked"] - 1000:
-            raise Failure("tones: one starts long before it was asked for")
-    audio = [t["audioStart"] - t["start"] / 1000 for t in page_tones if t["audioStart"] is not None]
-    if audio and max(audio) - min(audio) > 1e-6:
+        if t["audioStart"] is not None:
+            runs[-1].append(t["audioStart"] - t["start"] / 1000)
+    audio = [a for run in runs for a in run]
+    if any(run and max(run) - min(run) > 1e-6 for run in runs):
         raise Failure("tones: the audio clock's offset moves within one run")
     log("ok   tones: %d tones as native, back to back on the program's clock%s" %
         (len(got), ", on the audio clock" if audio else ""))
