@@ -142,8 +142,7 @@ class LiveWindowJournal : public testing::Test {
     }
     void TearDown() override {
         if (x && HasFailure())
-            std::cerr << "The X server " << (x->running() ? "still ran" : "had ended") << ". "
-                      << x->said() << " The games said: [" << slurp(dir / "game.err")
+            std::cerr << x->said() << " The games said: [" << slurp(dir / "game.err")
                       << "] xdotool said: [" << slurp(dir / "xdotool.err") << "]\n";
         x.reset();
     }

@@ -187,9 +187,7 @@ class XServer : public testing::Test {
 
     void TearDown() override {
         if (x) {
-            if (HasFailure())
-                std::cerr << "The X server " << (x->running() ? "still ran" : "had ended") << ". "
-                          << x->said() << "\n";
+            if (HasFailure()) std::cerr << x->said() << "\n";
             x.reset();
         }
         if (!folder.empty()) fs::remove_all(folder);

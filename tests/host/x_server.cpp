@@ -186,8 +186,9 @@ bool VirtualDisplay::running() {
     return false;
 }
 
-std::string VirtualDisplay::said() const {
-    return "Xvfb said: [" + slurp(folder_ / "xvfb.log") + "] openbox said: [" +
+std::string VirtualDisplay::said() {
+    return std::string("The X server ") + (running() ? "still ran" : "had ended") +
+           ". Xvfb said: [" + slurp(folder_ / "xvfb.log") + "] openbox said: [" +
            slurp(folder_ / "openbox.log") + "]";
 }
 

@@ -25,11 +25,13 @@ class VirtualDisplay {
 
     // ":N".
     const std::string& name() const { return name_; }
-    // Whether the server is still running, and what it and the window manager said.
-    bool running();
-    std::string said() const;
+    // Whether the server is still running, and what it and the window manager said: for a
+    // failure's message.
+    std::string said();
 
   private:
+    bool running();
+
     std::filesystem::path folder_;
     std::string name_;
     pid_t server_ = -1, manager_ = -1;
