@@ -18,7 +18,6 @@
 #include "host/key_script.h"
 #include "host/output_file.h"
 #include "host/png_file.h"
-#include "support/program_exit.h"
 
 namespace {
 
@@ -31,7 +30,11 @@ Picture firstBoard() {
     host.setScript(parseKeyScript("SPACE"));
     Machine machine(host);
     Game game(machine);
-    test::runUntilExit(game);
+    try {
+        game.runProgram();
+    } catch (const ProgramExit&) {
+        // The script is used up at the first game's first prompt.
+    }
     return machine.picture();
 }
 
