@@ -25,7 +25,8 @@ class RowText {
         // The digits go straight into the line; copying bytes just written would stall.
         unsigned long long rest =
             n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-        const SmallNumber* small = rest < 1000 ? &kSmallNumbers[rest] : nullptr;
+        const SmallNumber* small =
+            rest < 1000 ? &kSmallNumbers[static_cast<std::size_t>(rest)] : nullptr;
         int digits = small ? small->length : 1;
         if (!small)
             for (unsigned long long v = rest; v >= 10; v /= 10) ++digits;

@@ -649,10 +649,10 @@ class QuietServer(socketserver.ThreadingTCPServer):
         pass  # Chromium drops connections it no longer needs
 
 
-def build_page(source, build, jobs):
+def build_page(source, build, jobs, defines):
     env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     for command in (["emcmake", "cmake", "-S", source, "-B", build, "-DBACKGAMMON_BROWSER=ON",
-                     "-DCMAKE_BUILD_TYPE=Release"],
+                     "-DCMAKE_BUILD_TYPE=Release"] + ["-D" + d for d in defines],
                     ["cmake", "--build", build, "-j%d" % jobs]):
         done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if done.returncode != 0:
@@ -667,6 +667,8 @@ def main():
     parser.add_argument("--native", required=True, help="the native backgammon program")
     parser.add_argument("--shots", help="where to keep the screenshots")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--define", action="append", default=[],
+                        help="NAME=VALUE for the emscripten build's configure")
     args = parser.parse_args()
 
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -682,7 +684,7 @@ def main():
         return 1 if os.environ.get("BACKGAMMON_BROWSER_REQUIRED") else SKIP
 
     try:
-        build_page(args.source, args.build, args.jobs)
+        build_page(args.source, args.build, args.jobs, args.define)
     except Failure as e:
         log("FAIL " + str(e))
         return 1

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OfferCase{"Human120AtExactRatioDoesNot", 100, 0, 120, 0, false, 108, 135},
                       OfferCase{"HumanBorneOffLowersItsCount", 100, 0, 121, 1, false, 108, 135},
                       OfferCase{"ComputerBorneOffLowersItsCount", 101, 1, 121, 0, true, 108, 136}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ComputerOffer, BarCheckersCount25) {
     CubeGame g;
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"Computer120AtExactRatioDrops", 100, 0, 120, 0, false, 108, 135},
                       AnswerCase{"ComputerBorneOffLowersItsCount", 100, 0, 120, 1, true, 108, 134},
                       AnswerCase{"HumanBorneOffLowersItsCount", 101, 1, 120, 0, false, 108, 135}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HumanOffer, AfterTheComputerTakesTheHumanIsNotAskedAgain) {
     CubeGame g;

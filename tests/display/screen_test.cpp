@@ -167,7 +167,7 @@ TEST_P(ScreenCacheTest, DrawingOverPrintedAndHeldTextKeepsThePictureTrue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPrimitive, ScreenCacheTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace bg

@@ -88,7 +88,7 @@ TEST_P(OwnerLabel, ShowsAtRowTwentyOneAfterTheTake) {
 INSTANTIATE_TEST_SUITE_P(EachSide, OwnerLabel,
                          ::testing::Values(TakeCase{"HumanTakes", true, "YOUR"},
                                            TakeCase{"ComputerTakes", false, "HIS "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace bg

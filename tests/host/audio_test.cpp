@@ -38,7 +38,8 @@ struct WaveShape {
     double plateauShare = 0;  // share of samples at the peak level
     std::vector<double> crossings;
 
-    long length() const { return last - first + 1; }
+    // In samples, as a figure to compare with a duration times the rate.
+    double length() const { return static_cast<double>(last - first + 1); }
     double frequency(int rate) const {
         if (crossings.size() < 2) return 0;
         const double halfCycle =
@@ -78,12 +79,13 @@ WaveShape shape(const Samples& s, long from = 0, long to = -1) {
         if (previous >= 0 && (s[previous] > 0) != (v > 0)) {
             // Where the wave passes zero, between the two samples on either side.
             const double a = s[previous], b = v;
-            w.crossings.push_back(previous + a / (a - b) * static_cast<double>(i - previous));
+            w.crossings.push_back(static_cast<double>(previous) +
+                                  a / (a - b) * static_cast<double>(i - previous));
         }
         previous = i;
     }
     for (long i = w.first; i <= w.last; ++i) plateau += std::abs(s[i]) == w.peak;
-    w.plateauShare = static_cast<double>(plateau) / static_cast<double>(w.length());
+    w.plateauShare = static_cast<double>(plateau) / w.length();
     return w;
 }
 
@@ -97,7 +99,7 @@ TEST(SquareWaveSynth, ToneOfSixteenUnitsIsA200HzSquareLasting27Point5Ms) {
     SquareWaveSynth synth(kRate, 0ns);
     synth.add(tone(200, 16, 10ms));
     const WaveShape w = shape(render(synth, 4800, 0ns));
-    EXPECT_NEAR(w.first, 480, 1);  // on its time, 10 ms in
+    EXPECT_NEAR(static_cast<double>(w.first), 480, 1);  // on its time, 10 ms in
     EXPECT_NEAR(w.length(), 16 * kUnitSeconds * kRate, 2);
     EXPECT_NEAR(w.frequency(kRate), 200.0, 0.5);
     EXPECT_LE(w.longestSilence, 1);
@@ -140,7 +142,8 @@ TEST(SquareWaveSynth, ARunOfTonesStaysWholeWhenABufferEndsBetweenThemAndTheDevic
         const Tone a = tone(300, 16, 5ms);
         synth.add(a);
         synth.add(tone(300, 16, a.end));
-        const int toEnd = static_cast<int>(std::lround(a.end.count() * 1e-9 * kRate));
+        const int toEnd =
+            static_cast<int>(std::lround(static_cast<double>(a.end.count()) * 1e-9 * kRate));
         Samples all = render(synth, toEnd, 0ns);
         ASSERT_NE(all.back(), 0);  // still the first tone
         const Samples rest = render(synth, 4800, a.end + drift);
@@ -191,7 +194,7 @@ TEST(SquareWaveSynth, FollowsTheProgramClockAcrossDeviceBuffers) {
         all.insert(all.end(), part.begin(), part.end());
     }
     const WaveShape w = shape(all);
-    EXPECT_NEAR(w.first, 0.030 * kRate + frames, 1);
+    EXPECT_NEAR(static_cast<double>(w.first), 0.030 * kRate + static_cast<double>(frames), 1);
     EXPECT_NEAR(w.length(), 16 * kUnitSeconds * kRate, 2);
 }
 
@@ -213,7 +216,8 @@ double level(const Samples& s, double frequency) {
     const double n = static_cast<double>(s.size() - 1);
     double a = 0, b = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n);
+        const double hann =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n);
         const double c = s[i] * hann + k * a - b;
         b = a;
         a = c;
@@ -276,7 +280,7 @@ TEST(ToneOutput, DiskDeviceGetsTheToneScheduleOnTheProgramClock) {
     EXPECT_LE(pair.longestSilence, 1);
     // The pair waits for its time, 150 ms after the first tone, rather than following it.
     // (How closely is the synth's business; a loaded machine delays the disk driver.)
-    EXPECT_GT(pair.first - first.last, 0.030 * rate);
+    EXPECT_GT(static_cast<double>(pair.first - first.last), 0.030 * rate);
 }
 
 // Silence holds the sound thread; the next tone lets it go and sounds whole, starting

@@ -41,7 +41,8 @@ TEST(Icon, EachPixelIsTheAverageOfThePictureUnderIt) {
     // Columns alternating black and light grey: every icon pixel is the grey halfway.
     Picture picture{};
     for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) picture[y * kScreenWidth + x] = (x % 2) * 3;
+        for (int x = 0; x < kScreenWidth; ++x)
+            picture[y * kScreenWidth + x] = static_cast<std::uint8_t>((x % 2) * 3);
     const auto rgba = drawIcon(picture, 32);
     const int middle = 16;
     for (int x = 0; x < 32; ++x)

@@ -298,7 +298,8 @@ TEST_F(WindowHostTest, WaitingUsesNextToNoProcessorTime) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
-    const double cpu = (cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) +
+                       static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
     // At a prompt whose picture stays the same the polls are a fifth of a second apart.
     EXPECT_GT(wall, 4 * 0.2 + 0.150);
     EXPECT_LT(cpu, wall * 0.5);  // a spinning wait would use all of it

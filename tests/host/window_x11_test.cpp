@@ -173,22 +173,22 @@ class XServer : public testing::Test {
             if (!onPath(tool)) GTEST_SKIP() << "needs " << tool;
         folder = fs::path(testing::TempDir()) / ("backgammon-x11-" + std::to_string(::getpid()));
         fs::create_directories(folder);
-        x.emplace(folder);
-        const std::string failed = x->start();
+        xServer.emplace(folder);
+        const std::string failed = xServer->start();
         ASSERT_EQ(failed, "");
-        display = x->name();
+        display = xServer->name();
     }
 
     void startWindowManager() {
         if (!onPath("openbox")) GTEST_SKIP() << "needs openbox";
-        const std::string failed = x->startWindowManager();
+        const std::string failed = xServer->startWindowManager();
         ASSERT_EQ(failed, "");
     }
 
     void TearDown() override {
-        if (x) {
-            if (HasFailure()) std::cerr << x->said() << "\n";
-            x.reset();
+        if (xServer) {
+            if (HasFailure()) std::cerr << xServer->said() << "\n";
+            xServer.reset();
         }
         if (!folder.empty()) fs::remove_all(folder);
     }
@@ -222,7 +222,7 @@ class XServer : public testing::Test {
 
     std::string display;
     fs::path folder;
-    std::optional<test::VirtualDisplay> x;
+    std::optional<test::VirtualDisplay> xServer;
 };
 
 TEST_F(XServer, WindowsClosedAtOnceAfterSomePlayEndWithStatusZeroAndNothingSaid) {

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorMove{"LowerCaseLettersDoNothing", 175, 92, "k m h p", 175, 92, 7},
                       CursorMove{"PageDownDoesNotAbandon", 175, 92, "PGDN", 175, 92, 7},
                       CursorMove{"OtherKeysDoNothing", 175, 92, "ENTER x 7", 175, 92, 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Cursor, BoxShowsInThePhaseColourWhileWaiting) {
     for (int phase : {+1, -1}) {

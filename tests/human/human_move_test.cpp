@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "LEFT LEFT LEFT LEFT LEFT LEFT LEFT SPACE", 0, 92},
         PickUpRefusal{"EmptyBar", nullptr, "UP LEFT LEFT LEFT LEFT LEFT LEFT LEFT SPACE", 0, 65}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- placings ----
 
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                            g.humanMen[25] = 1;
                        },
                        5, 3, "", "RIGHT RIGHT RIGHT RIGHT SPACE", 25, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- completed moves ----
 

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        g.computerMen[21] = 2;  // the human's 4
                                    },
                                    6, 5, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(HumanTurn, PlayingOneDieCanBlockTheOther) {
     TurnGame g(6, 3);
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(KindsOfWin, HumanWins,
                                                        g.computerMen[20] = 1;
                                                    },
                                                    "BACKGAMMON  | 1 |", "YOU  WIN   3 ", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace bg
