@@ -102,12 +102,15 @@ void Game::computerTurn() {
     beginComputerTurn();
 
     // Every empty poll draws a number, so the next dice depend on how long the human waits.
+    showGameView();
+    m.view().prompt = Prompt::anyKey;
     do {
         m.setTextPosition(23, 30);
         m.printText("<SPACE>");
         key = m.pollKey();
         if (key.empty()) m.randomUnit();
     } while (key.empty());
+    m.view().prompt = Prompt::busy;
     m.setTextPosition(23, 30);
     m.printText(" THINK ");
 

@@ -55,6 +55,7 @@ void Game::executeComputerMove() {
         spriteColour = humanColour;
         drawChecker();
     }
+    showGameView();
 }
 
 }  // namespace bg

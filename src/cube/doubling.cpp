@@ -33,6 +33,8 @@ void Game::computerDoubleOffer() {
     clearTextPanel();
     BigCount doubled = cubeValue;
     doubled.doubleIt();
+    showGameView();
+    m.view().prompt = Prompt::yesNo;
     key.clear();
     while (key.empty()) {
         m.setTextPosition(21, 2);
@@ -45,6 +47,7 @@ void Game::computerDoubleOffer() {
         m.printText("DO YOU ACCEPT ? (Y/N)");
         key = m.pollKey();
     }
+    m.view().prompt = Prompt::busy;
 
     if (isYes(key)) {
         cubeValue = doubled;
@@ -63,6 +66,8 @@ void Game::humanDoubleOffer() {
 
     BigCount doubled = cubeValue;
     doubled.doubleIt();
+    showGameView();
+    m.view().prompt = Prompt::yesNo;
     key.clear();
     while (key.empty()) {
         m.setTextPosition(22, 2);
@@ -73,6 +78,7 @@ void Game::humanDoubleOffer() {
         m.printText("| ? (Y/N)");
         key = m.pollKey();
     }
+    m.view().prompt = Prompt::busy;
     if (!isYes(key)) return;
 
     humanDoubled = 1;

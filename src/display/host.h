@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "display/big_count.h"
 #include "display/keys.h"
 
 namespace bg {
@@ -48,6 +49,35 @@ struct ProgramExit {
     int status = 0;
 };
 
+// What the game waits for at an empty poll.
+enum class Prompt {
+    busy,    // no poll: the game is drawing, thinking or pausing
+    anyKey,  // the title, the computer's "<SPACE>", the game-over prompt
+    yesNo,   // a doubling question: Y or y is yes, any other key no
+    cursor,  // the human picks up or places with the arrows and the space bar
+};
+
+enum class CubeHolder { centred, human, computer };
+
+// The game as a host may show it beside the picture, or use to turn a tap into keys.
+// The game brings it up to date where it waits for a key and after each checker the
+// computer moves; a host only reads it. Counts are in the owner's numbering: 0 borne off,
+// 1..24 points, 25 bar.
+struct GameView {
+    Prompt prompt = Prompt::busy;
+    int cursorX = 0;    // 0, 25, .., 300
+    int cursorY = 0;    // 65 the upper row, 92 the lower
+    int pickState = 0;  // +1 picking up, -1 a checker in hand
+    int fromPoint = 0;  // where the checker in hand came from (human numbering)
+    std::array<int, 27> computerMen{};
+    std::array<int, 27> humanMen{};
+    std::array<int, 5> dice{};  // slots 1..4 of the roll, 0 = used
+    BigCount cubeValue{1};
+    CubeHolder cubeHolder = CubeHolder::centred;
+    int humanColour = 0;
+    int computerColour = 0;
+};
+
 class Host {
   public:
     virtual ~Host() = default;
@@ -70,6 +100,9 @@ class Host {
     virtual LocalTime localTime() = 0;
     // The graphics screen is selected (true) or left for the text screen (false).
     virtual void setGraphicsScreen(bool /*on*/) {}
+    // The game's view, handed over once when the machine is made; it lives as long as
+    // the machine. A host that wraps another passes it on.
+    virtual void watch(const GameView& /*view*/) {}
 };
 
 }  // namespace bg

@@ -127,6 +127,8 @@ class Machine {
     std::uint32_t randomState() const { return randomState_; }
     bool graphicsScreen() const { return graphics_; }
     Host& host() { return host_; }
+    // What the hosts see of the game; the game keeps it current where it waits.
+    GameView& view() { return view_; }
 
     static constexpr int kMaxWaitingTones = 32;
     // One clock tick of the PC timer, and the tone length unit of 1/32 tick.
@@ -152,6 +154,7 @@ class Machine {
     void waitFor(Nanos deadline);
 
     Host& host_;
+    GameView view_;
     // A look at the picture draws the held rows first, so even a const Machine changes it.
     mutable Screen screen_;
     int row_ = 1, column_ = 1;

@@ -4,6 +4,7 @@ namespace bg {
 
 Machine::Machine(Host& host) : host_(host) {
     floodSeeds_.reserve(4096);
+    host_.watch(view_);
 }
 
 void Machine::setGraphicsMode() {

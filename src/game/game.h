@@ -38,6 +38,7 @@ class Game {
     void clearTextPanel();
     void drawDieFace();  // face dieValue in die slot i
     void showBlocked();
+    void showGameView();  // the hosts' view of the record, all but its prompt
 
     // ---- human turn (human/) ----
     void humanTurn();

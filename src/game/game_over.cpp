@@ -48,6 +48,8 @@ void Game::gameOverSequence() {
     m.printText(")");
 
     // Every empty poll advances the random numbers, so waiting changes the next game's dice.
+    showGameView();
+    m.view().prompt = Prompt::anyKey;
     for (;;) {
         m.setTextPosition(24, 2);
         m.printText("<Q> TO QUIT-- <SPACE BAR> FOR NEW GAME");
@@ -56,6 +58,7 @@ void Game::gameOverSequence() {
         if (!key.empty()) break;
         m.randomUnit();
     }
+    m.view().prompt = Prompt::busy;
     if (key == "Q" || key == "q") quitSequence();
 }
 

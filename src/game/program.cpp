@@ -43,6 +43,8 @@ void Game::titleScreen() {
     at(15, 10, "SPACE BAR TO PICK UP/RELEASE.");
     at(17, 20, "(...<Q> TO QUIT...)");
     // The dice roll as fast as they can be drawn until any key.
+    showGameView();
+    m.view().prompt = Prompt::anyKey;
     for (;;) {
         for (i = 1; i <= 4; ++i) {
             dieValue = 1 + static_cast<int>(6 * m.randomUnit());
@@ -51,7 +53,10 @@ void Game::titleScreen() {
         at(19, 12, "<SPACE>  TO  BEGIN...");
         key.clear();
         key = m.pollKey();
-        if (!key.empty()) return;
+        if (!key.empty()) {
+            m.view().prompt = Prompt::busy;
+            return;
+        }
         m.randomUnit();
     }
 }

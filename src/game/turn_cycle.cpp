@@ -48,6 +48,7 @@ void Game::turnCycle() {
             m.printText("HIS ");
         }
 
+        showGameView();
         if (turnCounter % 2 == 0)
             computerTurn();
         else

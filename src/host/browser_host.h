@@ -24,6 +24,7 @@ class BrowserHost : public Host, private PacedScreen {
     void play(const Tone& tone) override;
     LocalTime localTime() override;
     void setGraphicsScreen(bool on) override;
+    void watch(const GameView& view) override { pacing_.watch(view); }
 
     // A key from the page, as a key text.
     void addKey(std::string key) { pacing_.addKey(std::move(key)); }

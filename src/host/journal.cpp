@@ -103,6 +103,12 @@ void ReplayHost::handOver() {
     // The program's clock never runs backwards: it goes on from where the replay left it.
     offset_ = clock_ > liveNow ? clock_ - liveNow : Nanos{0};
     if (graphics_) live.setGraphicsScreen(true);
+    if (view_) live.watch(*view_);
+}
+
+void ReplayHost::watch(const GameView& view) {
+    view_ = &view;
+    if (live_) live_->watch(view);
 }
 
 void ReplayHost::mismatch(const std::string& what) const {

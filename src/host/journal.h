@@ -46,6 +46,7 @@ class RecordingHost : public Host {
     void play(const Tone& tone) override { inner_.play(tone); }
     LocalTime localTime() override;
     void setGraphicsScreen(bool on) override { inner_.setGraphicsScreen(on); }
+    void watch(const GameView& view) override { inner_.watch(view); }
 
     // How often a run of empty polls is written while it lasts, so that a session killed
     // while the player waits loses little of it.
@@ -85,6 +86,7 @@ class ReplayHost : public Host {
     void play(const Tone& tone) override;
     LocalTime localTime() override;
     void setGraphicsScreen(bool on) override;
+    void watch(const GameView& view) override;
 
   private:
     bool replaying();
@@ -103,6 +105,7 @@ class ReplayHost : public Host {
     Nanos start_{0};   // a paced replay's start on the live clock
     bool graphics_ = false;
     const Picture* picture_ = nullptr;  // the machine's picture, once shown
+    const GameView* view_ = nullptr;    // the game's view, for the live host
 };
 
 }  // namespace bg

@@ -11,6 +11,11 @@ bool Pacing::stale() const {
 void Pacing::addKey(std::string key) {
     // A full queue drops the new key; the oldest stay.
     if (keys_.size() < kTypeAhead) keys_.push_back(std::move(key));
+    pointer_.cancel();
+}
+
+void Pacing::addTap(int x, int y) {
+    pointer_.tap(x, y);
 }
 
 void Pacing::pump() {
@@ -42,7 +47,8 @@ std::optional<std::string> Pacing::nextKey() {
     // Keys typed ahead are handed out without asking the host each time; its events are
     // still read now and then so that a close is not held up by them.
     if (keys_.empty() || screen_.now() - lastPump_ >= kPumpInterval) pump();
-    if (keys_.empty()) return std::nullopt;
+    // A tap's keys come after the keys typed before it, each from the cursor as it is now.
+    if (keys_.empty()) return pointer_.nextKey(view_);
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     return key;
@@ -68,7 +74,7 @@ void Pacing::idle() {
     // second.
     const bool moving = (stale() || presents_ != presentsAtIdle_) && screen_.canPresent();
     presentIfDue();
-    if (!keys_.empty()) {
+    if (keysWaiting()) {
         presentsAtIdle_ = presents_;
         return;
     }
@@ -76,7 +82,7 @@ void Pacing::idle() {
         moving ? lastPresent_ + kMovingRefreshes * refresh_ : screen_.now() + kPromptPoll;
     for (;;) {
         const Nanos t = screen_.now();
-        if (!keys_.empty() || t >= until) break;
+        if (keysWaiting() || t >= until) break;
         Nanos next = until;
         if (stale() && screen_.canPresent()) next = std::min(next, lastPresent_ + refresh_);
         screen_.waitForEvent(next);

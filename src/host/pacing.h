@@ -10,6 +10,7 @@
 #include <string>
 
 #include "display/host.h"
+#include "host/pointer_keys.h"
 
 namespace bg {
 
@@ -53,14 +54,19 @@ class Pacing {
     void waitUntil(Nanos deadline);
     void idle();
 
-    // From the host's event handling.
+    // The game's view, which says what a tap means.
+    void watch(const GameView& view) { view_ = &view; }
+
+    // From the host's event handling. A key typed cancels a tap not yet typed out.
     void addKey(std::string key);
+    // A tap or click at picture (x, y); its keys follow the keys typed before it.
+    void addTap(int x, int y);
     // The screen lost what it showed (exposed, resized, handed back): present again.
     void invalidate() { repaint_ = true; }
     void setRefresh(Nanos refresh) { refresh_ = refresh; }
 
     Nanos refresh() const { return refresh_; }
-    bool keysWaiting() const { return !keys_.empty(); }
+    bool keysWaiting() const { return !keys_.empty() || tapWaiting(); }
     // The screen is behind the game's picture.
     bool stale() const;
     long long presents() const { return presents_; }
@@ -68,12 +74,16 @@ class Pacing {
     const Picture* latest() const { return latest_; }
 
   private:
+    // A tap the game can take now (it waits for a key).
+    bool tapWaiting() const { return pointer_.pending() && view_ && view_->prompt != Prompt::busy; }
     void pump();
     void presentIfDue();
     void present();
 
     PacedScreen& screen_;
     std::deque<std::string> keys_;
+    PointerKeys pointer_;
+    const GameView* view_ = nullptr;
     const Picture* latest_ = nullptr;  // the game's picture, which outlives the host's use
     Picture shown_{};                  // what the screen holds
     bool everShown_ = false;

@@ -215,6 +215,7 @@ class TerminalHost final : public Host, private PacedScreen {
     void play(const Tone& next) override;
     LocalTime localTime() override { return realLocalTime(); }
     void setGraphicsScreen(bool on) override;
+    void watch(const GameView& view) override { pacing_.watch(view); }
 
   private:
     void waitForEvent(Nanos until) override;

@@ -661,6 +661,10 @@ void WindowHost::setGraphicsScreen(bool on) {
         SDL_HideWindow(impl_->window);
 }
 
+void WindowHost::watch(const GameView& view) {
+    impl_->pacing.watch(view);
+}
+
 void WindowHost::captureFrames(bool on) {
     impl_->capture = on;
 }

@@ -69,6 +69,7 @@ class WindowHost final : public Host {
     void play(const Tone& tone) override;
     LocalTime localTime() override;
     void setGraphicsScreen(bool on) override;
+    void watch(const GameView& view) override;
 
     // For tests: keep a copy of the next frames sent to the screen (ARGB), with their
     // size and the picture's place in them.

@@ -31,8 +31,11 @@ void Game::selectPoint() {
         const int oldX = cursorX;
         const int oldY = cursorY;
 
+        showGameView();
+        m.view().prompt = Prompt::cursor;
         key.clear();
         while (key.empty()) key = m.pollKey();
+        m.view().prompt = Prompt::busy;
         // Only the last character is looked at: an arrow ends in its scan code.
         keyCode = static_cast<unsigned char>(key.back());
 

@@ -79,6 +79,7 @@ void Game::humanMove() {
 
         m.fillBox(markerX - 1, markerY - 1, markerX + 1, markerY + 1, frameColour);
         pickState = +1;
+        showGameView();
         return;
     }
 }
