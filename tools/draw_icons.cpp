@@ -1,4 +1,5 @@
-// draw-icons: the program's icons, drawn from its own board at the start of the first game.
+// draw-icons: the program's icons, drawn from its own board at the start of the first game,
+// and below 64 pixels a checker and a die in the board's colours.
 //
 //   draw-icons FOLDER SIZE...          FOLDER/backgammon-SIZE.png for each size
 //   draw-icons --source FILE.cpp SIZE  the icon as the window's kWindowIconPixels
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     }
     const Picture board = firstBoard();
     if (source) {
-        const std::vector<std::uint8_t> rgba = drawIcon(board, sizes[0]);
+        const std::vector<std::uint8_t> rgba = iconForSize(board, sizes[0]);
         std::string error;
         if (!writeOutputFile(
                 folder, [&](std::FILE* file) { return writeSource(file, sizes[0], rgba); },
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const int size : sizes) {
-        const std::vector<std::uint8_t> rgba = drawIcon(board, size);
+        const std::vector<std::uint8_t> rgba = iconForSize(board, size);
         const std::string path = folder + "/backgammon-" + std::to_string(size) + ".png";
         std::string error;
         if (!writeOutputFile(
