@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -52,6 +53,13 @@ std::unique_ptr<Host> makeLiveHost(const Options& options, const Settings& setti
 #else
         windowProblem =
             "this build has no window (it needs SDL2: install libsdl2-dev and build again)";
+        // On a desktop the terminal taking over would otherwise look like the game's choice.
+        const auto set = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value && *value;
+        };
+        if (options.host == HostChoice::Automatic && (set("DISPLAY") || set("WAYLAND_DISPLAY")))
+            std::cerr << "backgammon: built without the window: install libsdl2-dev\n";
 #endif
         if (options.host == HostChoice::Window) throw std::runtime_error(windowProblem);
     }
@@ -73,7 +81,18 @@ int playInteractive(const Options& options) {
     if (!warning.empty()) std::cerr << "backgammon: " << warning << "\n";
     const Settings settings = settingsForRun(saved, options);
 
+    // A line for the player where standard error cannot be seen: the window's title.
+    const auto tell = [](Host& host, const std::string& text) {
+#if BACKGAMMON_HAVE_SDL
+        if (auto* window = dynamic_cast<WindowHost*>(&host)) window->notice(text);
+#else
+        (void)host;
+        (void)text;
+#endif
+    };
+
     SessionOptions session;
+    session.tell = tell;
     session.journal = !options.noJournal && !options.replay;
     session.continueLast = options.continueLast;
     session.replay = options.replay;
@@ -93,7 +112,14 @@ int playInteractive(const Options& options) {
 #endif
     };
     return playSession(
-        session, [&] { return makeLiveHost(options, settings); }, std::cerr);
+        session,
+        [&] {
+            std::unique_ptr<Host> host = makeLiveHost(options, settings);
+            if (!warning.empty())
+                tell(*host, "the settings file is damaged: the defaults are used");
+            return host;
+        },
+        std::cerr);
 }
 
 // A descriptor the shell left closed is held by /dev/null opened for reading, so no file

@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::string_view kPrefix = "session-";
 constexpr std::string_view kSuffix = ".journal";
+// The title's short word for any journal warning; the whole line goes to standard error.
+constexpr const char* kJournalNotice = "the journal cannot be written";
 
 // A journal file, appended at every key; the first failure stops the recording with one
 // warning, and the game plays on.
@@ -214,7 +216,14 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
     // leaves none behind.
     std::unique_ptr<JournalFile> file;
     std::string warning;
-    const auto sink = [&file](std::string_view text) { file->write(text); };
+    const auto tellPlayer = [&](const std::string& text) {
+        if (options.tell && live) options.tell(*live, text);
+    };
+    const auto sink = [&](std::string_view text) {
+        const bool wasWritten = file->warning().empty();
+        file->write(text);
+        if (wasWritten && !file->warning().empty()) tellPlayer(kJournalNotice);
+    };
     std::unique_ptr<RecordingHost> recorder;
     ReplayHost* replay = nullptr;
     const auto goLive = [&]() -> Host& {
@@ -226,6 +235,7 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
                                       : appendJournal(continuing, warning);
         if (!file) {
             warning += "; the game played on without a journal";
+            tellPlayer(kJournalNotice);
             return *live;
         }
         warning.clear();

@@ -24,6 +24,9 @@ struct SessionOptions {
     std::string folder;  // where journals live; empty: journalFolder()
     // Called with the live host when the game has ended, before the host closes.
     std::function<void(Host&)> beforeClose;
+    // Shows the player a short line on the live host, where it can (the window's title):
+    // a game started from the menu never shows standard error.
+    std::function<void(Host&, const std::string&)> tell;
 };
 
 // $XDG_STATE_HOME/backgammon, or ~/.local/state/backgammon; empty when neither is known.

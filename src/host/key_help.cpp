@@ -3,7 +3,11 @@
 namespace bg {
 
 std::string keyHelpText() {
-    return "\n"
+    return std::string("\n") + kPlayerSide +
+           ": along the top to the right, back along the bottom\n"
+           "and off at the left. The computer plays light grey, along the bottom and back along\n"
+           "the top.\n"
+           "\n"
            "keys of the game:\n"
            "  arrow keys        move the cursor; left or right at the end of a row goes on to\n"
            "                    the other row (the left ends are bearing off and the bar)\n"

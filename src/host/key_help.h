@@ -5,6 +5,9 @@
 
 namespace bg {
 
+// Which checkers are the player's: nothing on the board says so.
+inline constexpr const char* kPlayerSide = "You play magenta, from 24 down to 1";
+
 std::string keyHelpText();
 
 }  // namespace bg

@@ -21,8 +21,22 @@ void WindowTitle::notice(SDL_Window* window, const std::string& text,
     if (window) SDL_SetWindowTitle(window, text_.c_str());
 }
 
+void WindowTitle::noticeLater(SDL_Window* window, const std::string& text,
+                              std::chrono::milliseconds lasting) {
+    if (noticing_)
+        waiting_.emplace_back(text, lasting);
+    else
+        notice(window, text, lasting);
+}
+
 void WindowTitle::update(SDL_Window* window) {
     if (!noticing_ || std::chrono::steady_clock::now() < until_) return;
+    if (!waiting_.empty()) {
+        const auto [text, lasting] = waiting_.front();
+        waiting_.pop_front();
+        notice(window, text, lasting);
+        return;
+    }
     noticing_ = false;
     text_ = kName;
     if (window) SDL_SetWindowTitle(window, text_.c_str());

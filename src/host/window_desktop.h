@@ -3,7 +3,9 @@
 // title that names the game and, for a few seconds, says what just happened.
 
 #include <chrono>
+#include <deque>
 #include <string>
+#include <utility>
 
 struct SDL_Window;
 
@@ -20,10 +22,15 @@ class WindowTitle {
     static constexpr const char* kName = "Backgammon";
     static constexpr std::chrono::seconds kNoticeTime{4};
 
-    // "Backgammon - text" until the time given has passed.
+    // "Backgammon - text" at once, until the time given has passed: the answer to a key.
     void notice(SDL_Window* window, const std::string& text,
                 std::chrono::milliseconds lasting = kNoticeTime);
-    // Back to the name once the notice's time is up; cheap to call at every poll.
+    // The same once the notices before it have had their time: what the player would
+    // otherwise only find on standard error, which a game started from the menu never shows.
+    void noticeLater(SDL_Window* window, const std::string& text,
+                     std::chrono::milliseconds lasting = kNoticeTime);
+    // The next notice, or back to the name, once a notice's time is up; cheap to call at
+    // every poll.
     void update(SDL_Window* window);
     const std::string& text() const { return text_; }
 
@@ -31,6 +38,7 @@ class WindowTitle {
     std::string text_ = kName;
     std::chrono::steady_clock::time_point until_{};
     bool noticing_ = false;
+    std::deque<std::pair<std::string, std::chrono::milliseconds>> waiting_;
 };
 
 }  // namespace bg

@@ -17,10 +17,12 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "host/audio_output.h"
 #include "host/code_page.h"
+#include "host/key_help.h"
 #include "host/local_time.h"
 #include "host/png_file.h"
 #include "host/settings.h"
@@ -45,6 +47,8 @@ int widthFor(int height, bool squarePixels) {
 
 // Room left on the screen for the window's title bar and frame.
 constexpr int kDecoration = 40;
+// Long enough to read the first title before the game's title screen is left.
+constexpr std::chrono::seconds kSideNoticeTime{8};
 
 // ---- signals: SIGINT and SIGTERM end the game at its next wait ----
 
@@ -454,6 +458,7 @@ struct WindowHost::Impl final : PacedScreen {
                 if (audio && !e.adevice.iscapture && e.adevice.which == audio->deviceId()) {
                     std::fprintf(stderr,
                                  "backgammon: the sound device is gone; playing on silently\n");
+                    title.noticeLater(window, "the sound device is gone");
                     audio.reset();
                 }
                 break;
@@ -588,8 +593,13 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         sigemptyset(&action.sa_mask);
         ::sigaction(s, &action, nullptr);
     }
-    m.window = SDL_CreateWindow("Backgammon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                size.width, size.height, flags);
+    // The first title says which checkers are the player's: nothing on the board does.
+    m.title.notice(nullptr, kPlayerSide, kSideNoticeTime);
+    if (options.scale > rows)
+        m.title.noticeLater(nullptr, "scale " + std::to_string(options.scale) +
+                                         " does not fit the screen: " + std::to_string(rows));
+    m.window = SDL_CreateWindow(m.title.text().c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!m.window || !SDL_GetWindowSurface(m.window)) {
         const std::string error = SDL_GetError();
         if (m.window) SDL_DestroyWindow(m.window);
@@ -604,7 +614,10 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     m.readRefreshRate();
     SDL_StartTextInput();
 
-    if (!options.mute) m.audio = ToneOutput::open([this] { return impl_->now(); });
+    if (!options.mute) {
+        m.audio = ToneOutput::open([this] { return impl_->now(); });
+        if (!m.audio) m.title.noticeLater(m.window, "no sound");
+    }
     // A black window at once, before the game draws anything.
     static const Picture blank{};
     m.present(blank, nullptr);
@@ -663,6 +676,14 @@ void WindowHost::setGraphicsScreen(bool on) {
 
 void WindowHost::watch(const GameView& view) {
     impl_->pacing.watch(view);
+}
+
+void WindowHost::notice(const std::string& text) {
+    impl_->title.noticeLater(impl_->window, text);
+}
+
+std::string WindowHost::title() const {
+    return impl_->title.text();
 }
 
 void WindowHost::captureFrames(bool on) {

@@ -71,6 +71,11 @@ class WindowHost final : public Host {
     void setGraphicsScreen(bool on) override;
     void watch(const GameView& view) override;
 
+    // A line for the player in the title for a few seconds, after those before it: a
+    // game started from the menu has no standard error to show.
+    void notice(const std::string& text);
+    std::string title() const;
+
     // For tests: keep a copy of the next frames sent to the screen (ARGB), with their
     // size and the picture's place in them.
     struct Frame {

@@ -363,6 +363,14 @@ def check_page(browser, native, url, shots):
     until_picture(browser, title, "title", bottom=160)
     log("ok   title: rows 1 to 20 as native; first frame %.0f ms after navigation" % first_frame)
     browser.screenshot(os.path.join(shots, "title.png"))
+    # Nothing on the board says which checkers are the player's: the key line does, and the
+    # line still fits across.
+    side = browser.js("document.getElementById('side').textContent")
+    if side != "You play magenta, from 24 down to 1":
+        raise Failure("the key line says %r, not which checkers are the player's" % side)
+    if browser.js("(() => { const b = document.getElementById('bar');"
+                  " return b.scrollWidth <= b.clientWidth; })()") is not True:
+        raise Failure("the key line does not fit across 1024 pixels")
 
     # Crisp whole-number scaling, relaid on a resize.
     size = browser.js("(() => { const r = document.getElementById('screen')"

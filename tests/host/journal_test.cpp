@@ -417,10 +417,17 @@ TEST(JournalFiles, AJournalThatCannotBeWrittenCostsOneWarning) {
         host->setScript(parseKeyScript("SPACE q"));
         return std::unique_ptr<Host>(std::move(host));
     };
+    // The player, who may see no standard error, is told too, on the live host.
+    std::vector<std::string> told;
+    options.tell = [&](Host& host, const std::string& text) {
+        EXPECT_NE(dynamic_cast<HeadlessHost*>(&host), nullptr);
+        told.push_back(text);
+    };
     std::ostringstream err;
     EXPECT_EQ(playSession(options, makeHost, err), 0);
     EXPECT_NE(err.str().find("without a journal"), std::string::npos) << err.str();
     EXPECT_EQ(lineCount(err.str()), 1);
+    EXPECT_EQ(told, std::vector<std::string>{"the journal cannot be written"});
     // A journal that does not fit is refused before anything is shown.
     options.folder = state / "journals";
     fs::create_directory(options.folder);

@@ -55,9 +55,9 @@ TEST(ProgramInfo, HelpListsTheGameAndWindowKeysBesideTheOptions) {
     test::TempFolder dir("info");
     const Outcome run = runBackgammon("", "--help", dir);
     EXPECT_EQ(run.status, 0);
-    for (const char* text :
-         {"--window", "--headless", "--mute", "arrow keys", "space bar", "doubling question",
-          "Alt+Enter, F11", "F12", "pictures folder", "backgammon/settings"})
+    for (const char* text : {"--window", "--headless", "--mute", "arrow keys", "space bar",
+                             "doubling question", "Alt+Enter, F11", "F12", "pictures folder",
+                             "backgammon/settings", "You play magenta, from 24 down to 1"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_EQ(run.err, "");
 }

@@ -396,6 +396,32 @@ TEST_F(WindowHostTest, F12SavesThePictureInThePicturesFolderAndTheTitleSaysWhere
         << shown;
 }
 
+TEST_F(WindowHostTest, TheFirstTitleSaysWhichCheckersAreThePlayersAndNoticesWaitTheirTurn) {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 10000 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Backgammon - You play magenta, from 24 down to 1");
+    host->notice("the journal cannot be written");
+    host->show(picture);
+    drainKeys();
+    EXPECT_EQ(host->title(), "Backgammon - You play magenta, from 24 down to 1");
+}
+
+TEST(WindowTitle, NoticesForLaterWaitTheirTurnBehindTheOneShown) {
+    using std::chrono::milliseconds;
+    WindowTitle title;
+    title.noticeLater(nullptr, "first", milliseconds(0));  // nothing shown: at once
+    title.noticeLater(nullptr, "no sound", milliseconds(0));
+    EXPECT_EQ(title.text(), "Backgammon - first");
+    // The answer to a key comes at once; the one waiting still follows.
+    title.notice(nullptr, "saved ~/a.png", milliseconds(0));
+    EXPECT_EQ(title.text(), "Backgammon - saved ~/a.png");
+    title.update(nullptr);
+    EXPECT_EQ(title.text(), "Backgammon - no sound");
+    title.update(nullptr);
+    EXPECT_EQ(title.text(), "Backgammon");
+}
+
 TEST(WindowTitle, ANoticeLastsItsTimeThenTheNameReturns) {
     WindowTitle title;
     EXPECT_EQ(title.text(), "Backgammon");
