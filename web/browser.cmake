@@ -1,11 +1,11 @@
 # The browser: the game as a web page, built with emscripten in a configure of its own:
-#   emcmake cmake -S . -B build-web -DBACKGAMMON_BROWSER=ON && cmake --build build-web
+#   emcmake cmake -S . -B build-web && cmake --build build-web
 # It writes page/index.html with index.js and index.wasm beside it (to be served),
 # backgammon.html (the whole game in one file, to open from the disk), backgammon-node.js
 # (the game on the headless host, for node) and timing/search.html (the slowest search).
 
 if(NOT EMSCRIPTEN)
-  message(FATAL_ERROR "BACKGAMMON_BROWSER needs emscripten: emcmake cmake -S . -B build-web -DBACKGAMMON_BROWSER=ON")
+  message(FATAL_ERROR "BACKGAMMON_BROWSER needs emscripten: emcmake cmake -S . -B build-web")
 endif()
 
 # The program ends by an exception thrown through the waiting game loop; wasm's own
