@@ -362,10 +362,12 @@ class Fullscreen : public XServer {
         settle();
     }
 
-    // The window's size as the X server has it.
+    // The window's size as the X server has it (its title is the name, with a notice after
+    // it for a while).
     Size realSize() {
         const std::string out =
-            output("DISPLAY=" + display + " xwininfo -name Backgammon 2>/dev/null");
+            output("DISPLAY=" + display + " xwininfo -id \"$(DISPLAY=" + display +
+                   " xdotool search --name '^Backgammon' | head -n 1)\" 2>/dev/null");
         auto field = [&](const char* name) {
             const std::size_t at = out.find(name);
             return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + std::strlen(name));
