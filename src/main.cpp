@@ -77,7 +77,7 @@ std::unique_ptr<Host> makeLiveHost(const Options& options, const Settings& setti
 int playInteractive(const Options& options) {
     const std::string settingsFile = settingsPath();
     std::string warning;
-    Settings saved = settingsFile.empty() ? Settings{} : loadSettings(settingsFile, warning);
+    const Settings saved = settingsFile.empty() ? Settings{} : loadSettings(settingsFile, warning);
     if (!warning.empty()) std::cerr << "backgammon: " << warning << "\n";
     const Settings settings = settingsForRun(saved, options);
 
@@ -102,9 +102,8 @@ int playInteractive(const Options& options) {
         // Fullscreen switched in the window is kept for the next run.
         if (const auto* window = dynamic_cast<const WindowHost*>(&host);
             window && window->fullscreen() != settings.fullscreen && !settingsFile.empty()) {
-            saved.fullscreen = window->fullscreen();
             std::string error;
-            if (!saveSettings(settingsFile, saved, error))
+            if (!saveFullscreen(settingsFile, window->fullscreen(), error))
                 std::cerr << "backgammon: the settings are not kept: " << error << "\n";
         }
 #else

@@ -1,6 +1,7 @@
 #include "host/settings.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "host/output_file.h"
 
@@ -51,6 +54,169 @@ bool readScale(const std::string& value, int& scale) {
     scale = n;
     return true;
 }
+
+constexpr int kSettingCount = 4;
+constexpr const char* kSettingNames[kSettingCount] = {"scale", "square-pixels", "fullscreen",
+                                                      "sound"};
+
+// One line of a settings file, with where its value stands in the text, so that a value
+// can be changed with every other byte kept.
+struct Line {
+    enum class Kind { Blank, Setting, NotASetting, NotText };
+    Kind kind = Kind::Blank;
+    int number = 0;
+    std::string name;  // the setting's name, or the whole line when it is not a setting
+    std::size_t valueStart = 0, valueLength = 0;
+};
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::vector<Line> settingsLines(const std::string& text) {
+    std::vector<Line> lines;
+    // A byte order mark some editors put first is not part of the first line.
+    std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    int number = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        Line line;
+        line.number = ++number;
+        std::size_t last = end;
+        if (last > start && text[last - 1] == '\r') --last;
+        const std::size_t next = end + 1;
+        for (std::size_t k = start; k < last; ++k) {
+            const auto c = static_cast<unsigned char>(text[k]);
+            if ((c < 32 && c != '\t') || c == 127) line.kind = Line::Kind::NotText;
+        }
+        while (start < last && blank(text[start])) ++start;
+        while (last > start && blank(text[last - 1])) --last;
+        if (line.kind == Line::Kind::NotText || start == last || text[start] == '#') {
+            lines.push_back(line);
+            start = next;
+            continue;
+        }
+        const std::size_t equals = text.find('=', start);
+        if (equals == std::string::npos || equals >= last) {
+            line.kind = Line::Kind::NotASetting;
+            line.name = text.substr(start, last - start);
+        } else {
+            line.kind = Line::Kind::Setting;
+            std::size_t nameEnd = equals;
+            while (nameEnd > start && blank(text[nameEnd - 1])) --nameEnd;
+            line.name = text.substr(start, nameEnd - start);
+            std::size_t value = equals + 1;
+            while (value < last && blank(text[value])) ++value;
+            line.valueStart = value;
+            line.valueLength = last - value;
+        }
+        lines.push_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+std::optional<Line> settingLine(const std::string& text, const std::string& name) {
+    for (const Line& line : settingsLines(text))
+        if (line.kind == Line::Kind::Setting && line.name == name) return line;
+    return std::nullopt;
+}
+
+// The file's text. False with an empty problem when there is no file, with a one-line
+// problem when it cannot be read as settings.
+bool readSettingsText(const std::string& path, std::string& text, std::string& problem) {
+    text.clear();
+    problem.clear();
+    // Not blocking: a FIFO planted in its place must not hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) problem = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "not a regular file";
+    } else if (static_cast<std::size_t>(st.st_size) > kLargestFile) {
+        problem = "too large to be settings";
+    } else {
+        char buffer[kLargestFile + 1];
+        std::size_t total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            total += static_cast<std::size_t>(n);
+            if (total > kLargestFile) {
+                problem = "too large to be settings";
+                break;
+            }
+        }
+        text.assign(buffer, total);
+    }
+    ::close(fd);
+    return problem.empty();
+}
+
+bool makeFolderFor(const std::string& path, std::string& error) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            error = "cannot make the folder " + folder.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeText(const std::string& path, const std::string& text, std::string& error) {
+    return writeOutputFile(
+        path,
+        [&](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        },
+        error);
+}
+
+// The settings' folder locked for one writer: the file itself is replaced by each write,
+// so a lock on it would not last. Waits a little for another game that is writing.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& path) {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) return;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            ::usleep(10'000);
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    // A folder that cannot be opened for a lock is written unlocked: the write itself
+    // still fails or succeeds whole.
+    bool held() const { return held_ || fd_ < 0; }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 // An absolute folder from the environment, or empty.
 std::string absoluteFolder(const char* variable) {
@@ -115,50 +281,37 @@ std::string picturesFromUserDirs(const std::string& home) {
 Settings parseSettings(const std::string& text, std::string& warning) {
     warning.clear();
     Settings settings;
-    bool seen[4] = {};
-    int lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
-        for (const char c : line)
-            if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) {
-                warning = where + "not text";
-                return {};
-            }
-        line = trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) {
-            warning = where + "'" + line + "' is not 'name = value'";
+    bool seen[kSettingCount] = {};
+    for (const Line& line : settingsLines(text)) {
+        const std::string where = "line " + std::to_string(line.number) + ": ";
+        if (line.kind == Line::Kind::NotText) {
+            warning = where + "not text";
             return {};
         }
-        const std::string name = trim(line.substr(0, equals));
-        const std::string value = trim(line.substr(equals + 1));
-        static const char* const kNames[] = {"scale", "square-pixels", "fullscreen", "sound"};
+        if (line.kind == Line::Kind::Blank) continue;
+        if (line.kind == Line::Kind::NotASetting) {
+            warning = where + "'" + line.name + "' is not 'name = value'";
+            return {};
+        }
         int index = -1;
-        for (int k = 0; k < 4; ++k)
-            if (name == kNames[k]) index = k;
+        for (int k = 0; k < kSettingCount; ++k)
+            if (line.name == kSettingNames[k]) index = k;
         if (index < 0) {
-            warning = where + "unknown setting '" + name + "'";
+            warning = where + "unknown setting '" + line.name + "'";
             return {};
         }
         if (seen[index]) {
-            warning = where + "'" + name + "' is set twice";
+            warning = where + "'" + line.name + "' is set twice";
             return {};
         }
         seen[index] = true;
+        const std::string value = text.substr(line.valueStart, line.valueLength);
         const bool good = index == 0   ? readScale(value, settings.scale)
                           : index == 1 ? readFlag(value, settings.squarePixels)
                           : index == 2 ? readFlag(value, settings.fullscreen)
                                        : readFlag(value, settings.sound);
         if (!good) {
-            warning = where + "'" + value + "' is not a value for " + name +
+            warning = where + "'" + value + "' is not a value for " + line.name +
                       (index == 0 ? " (fit or 1 to 16)" : " (yes or no)");
             return {};
         }
@@ -189,69 +342,61 @@ std::string settingsPath() {
 
 Settings loadSettings(const std::string& path, std::string& warning) {
     warning.clear();
-    auto damaged = [&](const std::string& reason) {
-        warning = "settings file " + path + ": " + reason + "; using the default settings";
-        return Settings{};
-    };
-    // Not blocking: a FIFO planted in its place must not hang the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return {};
-        return damaged(std::strerror(errno));
+    std::string text, problem;
+    if (!readSettingsText(path, text, problem)) {
+        if (problem.empty()) return {};
+        warning = "settings file " + path + ": " + problem + "; using the default settings";
+        return {};
     }
-    struct stat st {};
-    std::string text;
-    std::string problem;
-    if (::fstat(fd, &st) != 0) {
-        problem = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-    } else if (static_cast<std::size_t>(st.st_size) > kLargestFile) {
-        problem = "too large to be settings";
-    } else {
-        char buffer[kLargestFile + 1];
-        std::size_t total = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                problem = std::strerror(errno);
-                break;
-            }
-            if (n == 0) break;
-            total += static_cast<std::size_t>(n);
-            if (total > kLargestFile) {
-                problem = "too large to be settings";
-                break;
-            }
-        }
-        text.assign(buffer, total);
-    }
-    ::close(fd);
-    if (!problem.empty()) return damaged(problem);
     std::string reason;
     const Settings settings = parseSettings(text, reason);
-    if (!reason.empty()) return damaged(reason);
+    if (!reason.empty()) {
+        warning = "settings file " + path + ": " + reason + "; using the default settings";
+        return {};
+    }
     return settings;
 }
 
 bool saveSettings(const std::string& path, const Settings& settings, std::string& error) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            error = "cannot make the folder " + folder.string() + ": " + ec.message();
+    if (!makeFolderFor(path, error)) return false;
+    return writeText(path, formatSettings(settings), error);
+}
+
+bool saveFullscreen(const std::string& path, bool fullscreen, std::string& error) {
+    if (!makeFolderFor(path, error)) return false;
+    // Another game may be writing its own change: one at a time, each from what the
+    // other left.
+    const FolderLock lock(path);
+    if (!lock.held()) {
+        error = "settings file " + path + ": another game is writing it";
+        return false;
+    }
+    std::string text, problem;
+    if (!readSettingsText(path, text, problem)) {
+        if (!problem.empty()) {
+            error = "settings file " + path + ": " + problem + "; left as it is";
             return false;
         }
+        Settings settings;
+        settings.fullscreen = fullscreen;
+        return writeText(path, formatSettings(settings), error);
     }
-    const std::string text = formatSettings(settings);
-    return writeOutputFile(
-        path,
-        [&](std::FILE* file) {
-            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        },
-        error);
+    std::string reason;
+    const Settings current = parseSettings(text, reason);
+    if (!reason.empty()) {
+        error = "settings file " + path + ": " + reason + "; left as it is";
+        return false;
+    }
+    if (current.fullscreen == fullscreen) return true;
+    const std::string value = fullscreen ? "yes" : "no";
+    const auto line = settingLine(text, "fullscreen");
+    if (line) {
+        text.replace(line->valueStart, line->valueLength, value);
+    } else {
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += "fullscreen = " + value + "\n";
+    }
+    return writeText(path, text, error);
 }
 
 std::string picturesFolder() {

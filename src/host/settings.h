@@ -25,9 +25,9 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The settings read from text. A line that is not a known setting with a good value, a
-// setting given twice or anything that is not text gives the defaults and a one-line
-// reason in warning; settings not named keep their defaults.
+// The settings read from text (a leading byte order mark skipped). A line that is not a known
+// setting with a good value, a setting given twice or anything that is not text gives the defaults
+// and a one-line reason in warning; settings not named keep their defaults.
 Settings parseSettings(const std::string& text, std::string& warning);
 std::string formatSettings(const Settings& settings);
 
@@ -41,8 +41,14 @@ std::string settingsPath();
 // A missing file gives the defaults and no warning; any other failure the defaults and a
 // one-line warning naming the file.
 Settings loadSettings(const std::string& path, std::string& warning);
-// Writes the file, making its folder when needed; false with a one-line reason in error.
+// Writes the whole file anew, making its folder when needed; false with a one-line reason
+// in error.
 bool saveSettings(const std::string& path, const Settings& settings, std::string& error);
+// Keeps fullscreen, the one setting the window changes while it runs: the file is read
+// again now, so that an edit made meanwhile or another game's change is kept, and only the
+// fullscreen line's value changes (or the line is added), every other byte as it was. A
+// file that cannot be read as settings is left as it is; false with a one-line reason.
+bool saveFullscreen(const std::string& path, bool fullscreen, std::string& error);
 
 // The user's pictures folder as the desktop names it (XDG_PICTURES_DIR in user-dirs.dirs),
 // else the home folder, else the current folder ("."). Always a folder that exists.

@@ -3,7 +3,9 @@
 
 #include "host/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace bg {
@@ -188,6 +191,94 @@ TEST_F(SettingsFiles, SavingWhereNoFolderCanBeMadeSaysWhy) {
     std::string error;
     EXPECT_FALSE(saveSettings((dir_ / "file" / "backgammon" / "settings").string(), {}, error));
     EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Settings, AByteOrderMarkFirstIsSkipped) {
+    std::string warning;
+    EXPECT_EQ(parseSettings("\xEF\xBB\xBFsound = no\n", warning),
+              (Settings{0, false, false, false}));
+    EXPECT_EQ(warning, "");
+    // Anywhere else it is no part of a setting.
+    EXPECT_EQ(parseSettings("sound = no\n\xEF\xBB\xBFscale = 2\n", warning), Settings{});
+    EXPECT_NE(warning, "");
+}
+
+TEST_F(SettingsFiles, FullscreenWrittenBackChangesOnlyItsValue) {
+    struct Case {
+        const char* name;
+        std::string before;
+        bool fullscreen;
+        std::string after;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"comments, order and spacing kept",
+         "# mine\nsound = no\n\n  fullscreen\t=  no   \nscale = 3\n", true,
+         "# mine\nsound = no\n\n  fullscreen\t=  yes   \nscale = 3\n"},
+        {"CR LF lines", "scale = 2\r\nfullscreen = yes\r\n# end\r\n", false,
+         "scale = 2\r\nfullscreen = no\r\n# end\r\n"},
+        {"a byte order mark stays", bom + "fullscreen = off\nsound = no\n", true,
+         bom + "fullscreen = yes\nsound = no\n"},
+        {"no fullscreen line: one is added", "# mine\nsound = no", true,
+         "# mine\nsound = no\nfullscreen = yes\n"},
+        {"already so: nothing changes", "fullscreen = on\n", true, "fullscreen = on\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir_ / "backgammon" / "settings";
+        write(path, c.before);
+        std::string error;
+        ASSERT_TRUE(saveFullscreen(path.string(), c.fullscreen, error)) << error;
+        EXPECT_EQ(contents(path), c.after);
+        EXPECT_EQ(fs::directory_iterator(path.parent_path())->path(), path);  // nothing left beside
+    }
+}
+
+TEST_F(SettingsFiles, AFileThatCannotBeReadIsNeverRewritten) {
+    const fs::path path = dir_ / "backgammon" / "settings";
+    const std::string damaged = "# my window\nscale = 4\nsound = quiet\nsquare-pixels = yes\n";
+    write(path, damaged);
+    std::string error;
+    EXPECT_FALSE(saveFullscreen(path.string(), true, error));
+    EXPECT_EQ(error, "settings file " + path.string() +
+                         ": line 3: 'quiet' is not a value for sound (yes or no); left as it is");
+    EXPECT_EQ(contents(path), damaged);
+}
+
+TEST_F(SettingsFiles, WritingBackReadsTheFileAgainFirst) {
+    const fs::path path = dir_ / "backgammon" / "settings";
+    write(path, "scale = 2\n");
+    std::string warning, error;
+    EXPECT_EQ(loadSettings(path.string(), warning).scale, 2);
+    // Changed while the game ran: by hand, and by another game writing back.
+    write(path, "scale = 5\nsound = no\n");
+    ASSERT_TRUE(saveFullscreen(path.string(), true, error)) << error;
+    EXPECT_EQ(contents(path), "scale = 5\nsound = no\nfullscreen = yes\n");
+    // No file yet: all the settings, fullscreen as asked.
+    fs::remove(path);
+    ASSERT_TRUE(saveFullscreen(path.string(), true, error)) << error;
+    EXPECT_EQ(loadSettings(path.string(), warning), (Settings{0, false, true, true}));
+}
+
+TEST_F(SettingsFiles, OneGameWritesAtATime) {
+    const fs::path path = dir_ / "backgammon" / "settings";
+    write(path, "sound = no\n");
+    // Another game holds the folder while it writes.
+    const int other = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::string error;
+    EXPECT_FALSE(saveFullscreen(path.string(), true, error));
+    EXPECT_EQ(error, "settings file " + path.string() + ": another game is writing it");
+    EXPECT_EQ(contents(path), "sound = no\n");
+    ::close(other);
+    EXPECT_TRUE(saveFullscreen(path.string(), true, error)) << error;
+    EXPECT_EQ(contents(path), "sound = no\nfullscreen = yes\n");
 }
 
 TEST_F(SettingsFiles, PicturesGoWhereTheDesktopSaysElseHome) {

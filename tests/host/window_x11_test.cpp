@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -264,6 +265,51 @@ TEST_F(XServer, AWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes) {
     OtherClient().destroy(display, window);
     EXPECT_EQ(finish(game, 10s), 0);
     EXPECT_EQ(said("destroyed.err"), "");
+}
+
+TEST_F(XServer, FullscreenIsKeptInTheSettingsWithEveryOtherByteAndNeverOverADamagedFile) {
+    startWindowManager();
+    const fs::path settings = folder / "backgammon" / "settings";
+    fs::create_directories(settings.parent_path());
+    const std::string path = settings.string();
+    auto read = [&] {
+        std::ifstream in(settings, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        std::string before, after, err;
+    };
+    const std::string damaged = "# my screen\nsound = no\nscale = huge\n";
+    const std::string reason = "line 3: 'huge' is not a value for scale (fit or 1 to 16)";
+    const Case cases[] = {
+        {damaged, damaged,
+         "backgammon: settings file " + path + ": " + reason +
+             "; using the default settings\nbackgammon: the settings are not kept: settings file " +
+             path + ": " + reason + "; left as it is\n"},
+        {"# my screen\r\nsound = no\r\nfullscreen = no\r\n# the end",
+         "# my screen\r\nsound = no\r\nfullscreen = yes\r\n# the end", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::ofstream(settings, std::ios::binary) << c.before;
+        const pid_t game = startGame("settings.err");
+        const unsigned long window = gameWindow();
+        ASSERT_NE(window, 0u) << said("settings.err");
+        std::system(("DISPLAY=" + display + " timeout 10 xdotool windowactivate --sync " +
+                     std::to_string(window) + " key F11 2>/dev/null")
+                        .c_str());
+        // Closed once the window fills the screen.
+        for (int i = 0; i < 200; ++i) {
+            const std::string geometry =
+                output("DISPLAY=" + display + " xwininfo -id " + std::to_string(window));
+            if (geometry.find("Width: 1024") != std::string::npos) break;
+            std::this_thread::sleep_for(25ms);
+        }
+        OtherClient().close(display, {window});
+        EXPECT_EQ(finish(game), 0);
+        EXPECT_EQ(said("settings.err"), c.err);
+        EXPECT_EQ(read(), c.after);
+    }
 }
 
 TEST_F(XServer, InterruptAndTerminateEndTheGameWith130And143) {
