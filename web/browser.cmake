@@ -39,7 +39,7 @@ set(BACKGAMMON_PAGE_LINK
   # the WebAssembly less.
   -sASYNCIFY_REMOVE=@${BACKGAMMON_WEB}/asyncify_remove.txt
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sINVOKE_RUN=0
-  -sEXPORTED_FUNCTIONS=[_main,_bg_key] -sEXPORTED_RUNTIME_METHODS=[ccall,callMain]
+  -sEXPORTED_FUNCTIONS=[_main,_bg_key,_malloc] -sEXPORTED_RUNTIME_METHODS=[callMain]
   --js-library ${BACKGAMMON_WEB}/browser_library.js
   --pre-js ${BACKGAMMON_WEB}/page.js
   --shell-file ${BACKGAMMON_WEB}/shell.html)

@@ -105,12 +105,21 @@
   }
 
   // ---- keys ----
+  // The key's name goes to the game through a buffer of its own: called while the game
+  // waits, ccall answers with a promise, and every key would look like one of the game's.
+  var KEY_NAME_SIZE = 64;
+  var keyName = 0;
+  function gameTakes(key, held) {
+    if (!keyName) keyName = Module._malloc(KEY_NAME_SIZE);
+    stringToUTF8(key, keyName, KEY_NAME_SIZE);
+    return Module._bg_key(keyName, held) !== 0;
+  }
   window.addEventListener('keydown', function (e) {
     startSound();
     if (state.ended || !Module.calledRun) return;
     var held = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
       (e.getModifierState && e.getModifierState('AltGraph') ? 16 : 0);
-    if (!Module.ccall('bg_key', 'number', ['string', 'number'], [e.key, held])) return;
+    if (!gameTakes(e.key, held)) return;
     e.preventDefault();
     if (wakeOnKey) {
       var wake = wakeOnKey;

@@ -7,27 +7,18 @@ namespace bg {
 namespace {
 
 struct NamedKey {
-    std::string_view key;  // KeyboardEvent.key
-    int scan;              // the PC scan code, or 0 for a key with a character code
-    char character;
+    std::string_view key;   // KeyboardEvent.key
+    std::string_view text;  // the game's key text
 };
 
-// The keypad gives these too: with Num Lock off its keys arrive as the cursor keys.
+// The keypad gives these too: with Num Lock off its keys arrive as the cursor keys, and its
+// 5 as Clear.
 constexpr NamedKey kNamedKeys[] = {
-    {"ArrowUp", keys::kScanUp, 0},
-    {"ArrowLeft", keys::kScanLeft, 0},
-    {"ArrowRight", keys::kScanRight, 0},
-    {"ArrowDown", keys::kScanDown, 0},
-    {"PageDown", keys::kScanPageDown, 0},
-    {"Home", 71, 0},
-    {"PageUp", 73, 0},
-    {"Clear", 76, 0},  // keypad 5 without Num Lock
-    {"End", 79, 0},
-    {"Insert", 82, 0},
-    {"Delete", 83, 0},
-    {"Enter", 0, '\r'},
-    {"Escape", 0, '\x1b'},
-    {"Backspace", 0, '\b'},
+    {"ArrowUp", keys::kUp},     {"ArrowLeft", keys::kLeft},      {"ArrowRight", keys::kRight},
+    {"ArrowDown", keys::kDown}, {"PageDown", keys::kPageDown},   {"Home", keys::kHome},
+    {"PageUp", keys::kPageUp},  {"Clear", keys::kCentre},        {"End", keys::kEnd},
+    {"Insert", keys::kInsert},  {"Delete", keys::kDelete},       {"Enter", keys::kEnter},
+    {"Escape", keys::kEscape},  {"Backspace", keys::kBackspace},
 };
 
 }  // namespace
@@ -47,9 +38,7 @@ std::optional<std::string> browserKeyText(std::string_view key, unsigned modifie
     if (typedWithAltGraph) return std::nullopt;
 
     for (const NamedKey& k : kNamedKeys) {
-        if (k.key != key) continue;
-        if (k.scan) return keys::scan(k.scan);
-        return std::string(1, k.character);
+        if (k.key == key) return std::string(k.text);
     }
     // F1 to F10 as the PC gives them; F5 reloads the page, so it stays the browser's.
     if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && key != "F5") {
@@ -58,7 +47,8 @@ std::optional<std::string> browserKeyText(std::string_view key, unsigned modifie
             if (c < '0' || c > '9') return std::nullopt;
             n = n * 10 + (c - '0');
         }
-        if (n >= 1 && n <= 10) return keys::scan((modifiers & kBrowserShift ? 84 : 59) + n - 1);
+        const int f1 = modifiers & kBrowserShift ? keys::kScanShiftF1 : keys::kScanF1;
+        if (n >= 1 && n <= 10) return keys::scan(f1 + n - 1);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include "display/keys.h"
 #include "host/code_page.h"
 #include "host/terminal_host.h"
 
@@ -9,8 +10,8 @@ namespace bg {
 
 namespace {
 
-std::string scan(int code) {
-    return std::string{'\0', static_cast<char>(code)};
+std::string text(std::string_view t) {
+    return std::string(t);
 }
 
 }  // namespace
@@ -18,42 +19,44 @@ std::string scan(int code) {
 std::optional<std::string> terminalKeyText(int status, std::uint32_t key) {
     if (status == KEY_CODE_YES) {
         const int k = static_cast<int>(key);
-        if (k >= KEY_F(1) && k <= KEY_F(10)) return scan(59 + (k - KEY_F(1)));
+        if (k >= KEY_F(1) && k <= KEY_F(10)) return keys::scan(keys::kScanF1 + (k - KEY_F(1)));
         // Shift with F1..F10 arrives as F13..F22.
-        if (k >= KEY_F(13) && k <= KEY_F(22)) return scan(84 + (k - KEY_F(13)));
+        if (k >= KEY_F(13) && k <= KEY_F(22))
+            return keys::scan(keys::kScanShiftF1 + (k - KEY_F(13)));
+        // The keypad's keys in the terminal's application mode are A1 to C3.
         switch (k) {
             case KEY_UP:
-                return scan(72);
+                return text(keys::kUp);
             case KEY_LEFT:
-                return scan(75);
+                return text(keys::kLeft);
             case KEY_RIGHT:
-                return scan(77);
+                return text(keys::kRight);
             case KEY_DOWN:
-                return scan(80);
+                return text(keys::kDown);
             case KEY_HOME:
             case KEY_A1:
-                return scan(71);
+                return text(keys::kHome);
             case KEY_PPAGE:
             case KEY_A3:
-                return scan(73);
+                return text(keys::kPageUp);
             case KEY_B2:
-                return scan(76);
+                return text(keys::kCentre);
             case KEY_END:
             case KEY_C1:
-                return scan(79);
+                return text(keys::kEnd);
             case KEY_NPAGE:
             case KEY_C3:
-                return scan(81);
+                return text(keys::kPageDown);
             case KEY_IC:
-                return scan(82);
+                return text(keys::kInsert);
             case KEY_DC:
-                return scan(83);
+                return text(keys::kDelete);
             case KEY_BTAB:
-                return scan(15);
+                return text(keys::kBackTab);
             case KEY_ENTER:
-                return std::string(1, '\r');
+                return text(keys::kEnter);
             case KEY_BACKSPACE:
-                return std::string(1, '\b');
+                return text(keys::kBackspace);
             default:
                 return std::nullopt;
         }
@@ -62,10 +65,10 @@ std::optional<std::string> terminalKeyText(int status, std::uint32_t key) {
     switch (key) {
         case '\n':
         case '\r':
-            return std::string(1, '\r');
+            return text(keys::kEnter);
         case 127:
         case '\b':
-            return std::string(1, '\b');
+            return text(keys::kBackspace);
         default:
             break;
     }

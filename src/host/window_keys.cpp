@@ -11,8 +11,8 @@ namespace bg {
 
 namespace {
 
-KeyPress text(std::string t) {
-    return {KeyPress::Kind::Text, std::move(t)};
+KeyPress text(std::string_view t) {
+    return {KeyPress::Kind::Text, std::string(t)};
 }
 KeyPress character(int code) {
     return text(std::string(1, static_cast<char>(code)));
@@ -21,10 +21,6 @@ KeyPress scan(int code) {
     return text(keys::scan(code));
 }
 
-// PC scan codes by key position, for Alt with a letter.
-constexpr unsigned char kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 // The keypad: the character with Num Lock on, the scan code of the cursor key with it off.
 struct KeypadKey {
     SDL_Scancode key;
@@ -32,17 +28,12 @@ struct KeypadKey {
     unsigned char scan;
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_7, '7', 71},
-    {SDL_SCANCODE_KP_8, '8', keys::kScanUp},
-    {SDL_SCANCODE_KP_9, '9', 73},
-    {SDL_SCANCODE_KP_4, '4', keys::kScanLeft},
-    {SDL_SCANCODE_KP_5, '5', 76},
-    {SDL_SCANCODE_KP_6, '6', keys::kScanRight},
-    {SDL_SCANCODE_KP_1, '1', 79},
-    {SDL_SCANCODE_KP_2, '2', keys::kScanDown},
-    {SDL_SCANCODE_KP_3, '3', keys::kScanPageDown},
-    {SDL_SCANCODE_KP_0, '0', 82},
-    {SDL_SCANCODE_KP_PERIOD, '.', 83},
+    {SDL_SCANCODE_KP_7, '7', keys::kScanHome},        {SDL_SCANCODE_KP_8, '8', keys::kScanUp},
+    {SDL_SCANCODE_KP_9, '9', keys::kScanPageUp},      {SDL_SCANCODE_KP_4, '4', keys::kScanLeft},
+    {SDL_SCANCODE_KP_5, '5', keys::kScanCentre},      {SDL_SCANCODE_KP_6, '6', keys::kScanRight},
+    {SDL_SCANCODE_KP_1, '1', keys::kScanEnd},         {SDL_SCANCODE_KP_2, '2', keys::kScanDown},
+    {SDL_SCANCODE_KP_3, '3', keys::kScanPageDown},    {SDL_SCANCODE_KP_0, '0', keys::kScanInsert},
+    {SDL_SCANCODE_KP_PERIOD, '.', keys::kScanDelete},
 };
 
 // Keys without a character code.
@@ -51,16 +42,11 @@ struct ScanKey {
     unsigned char scan;
 };
 constexpr ScanKey kScanKeys[] = {
-    {SDLK_UP, keys::kScanUp},
-    {SDLK_LEFT, keys::kScanLeft},
-    {SDLK_RIGHT, keys::kScanRight},
-    {SDLK_DOWN, keys::kScanDown},
-    {SDLK_HOME, 71},
-    {SDLK_PAGEUP, 73},
-    {SDLK_END, 79},
-    {SDLK_PAGEDOWN, keys::kScanPageDown},
-    {SDLK_INSERT, 82},
-    {SDLK_DELETE, 83},
+    {SDLK_UP, keys::kScanUp},         {SDLK_LEFT, keys::kScanLeft},
+    {SDLK_RIGHT, keys::kScanRight},   {SDLK_DOWN, keys::kScanDown},
+    {SDLK_HOME, keys::kScanHome},     {SDLK_PAGEUP, keys::kScanPageUp},
+    {SDLK_END, keys::kScanEnd},       {SDLK_PAGEDOWN, keys::kScanPageDown},
+    {SDLK_INSERT, keys::kScanInsert}, {SDLK_DELETE, keys::kScanDelete},
 };
 
 }  // namespace
@@ -91,30 +77,36 @@ KeyPress translateKeyDown(int keycode, int scancode, unsigned modifiers) {
         case SDL_SCANCODE_KP_PLUS:
             return character('+');
         case SDL_SCANCODE_KP_ENTER:
-            return character(13);
+            return text(keys::kEnter);
         default:
             break;
     }
 
     switch (keycode) {
         case SDLK_RETURN:
-            return character(13);
+            return text(keys::kEnter);
         case SDLK_ESCAPE:
-            return character(27);
+            return text(keys::kEscape);
         case SDLK_BACKSPACE:
-            return character(8);
+            return text(keys::kBackspace);
         case SDLK_TAB:
-            return shift ? scan(15) : character(9);
+            return text(shift ? keys::kBackTab : keys::kTab);
         case SDLK_SPACE:
-            return character(' ');
+            return text(keys::kSpace);
         default:
             break;
     }
     for (const ScanKey& k : kScanKeys)
         if (keycode == k.key) return scan(k.scan);
     if (keycode >= SDLK_F1 && keycode <= SDLK_F10) {
-        const int n = keycode - SDLK_F1;
-        return scan((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + n);
+        int first = keys::kScanF1;
+        if (alt)
+            first = keys::kScanAltF1;
+        else if (ctrl)
+            first = keys::kScanCtrlF1;
+        else if (shift)
+            first = keys::kScanShiftF1;
+        return scan(first + (keycode - SDLK_F1));
     }
 
     if (keycode >= SDLK_a && keycode <= SDLK_z) {
@@ -124,13 +116,14 @@ KeyPress translateKeyDown(int keycode, int scancode, unsigned modifiers) {
         if (alt) {
             // Alt goes by the key's place on the keyboard, as the PC's scan codes do.
             if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-                return scan(kLetterScan[scancode - SDL_SCANCODE_A]);
+                return scan(keys::kScanAltLetter[scancode - SDL_SCANCODE_A]);
             return {};
         }
         return character((shift != caps ? 'A' : 'a') + n);
     }
     if (keycode >= SDLK_0 && keycode <= SDLK_9) {
-        if (alt) return scan(keycode == SDLK_0 ? 129 : 120 + (keycode - SDLK_1));
+        if (alt)
+            return scan(keycode == SDLK_0 ? keys::kScanAlt0 : keys::kScanAlt1 + (keycode - SDLK_1));
         if (shift || altGr) return {KeyPress::Kind::TextFollows, {}};
         if (ctrl) return {};
         return character(keycode);

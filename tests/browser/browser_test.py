@@ -554,6 +554,23 @@ def check_reload(browser, native, url):
         raise Failure("?journal=0 still touched the stored session")
     log("ok   ?journal=0 keeps no session and leaves the stored one alone")
 
+    # A key the game takes is the page's alone: the browser neither scrolls nor acts on it as
+    # well. Its own shortcuts, reload and moving the focus stay its own.
+    presses = [(" ", 0, True), ("ArrowDown", 0, True), ("End", 0, True), ("F1", 0, True),
+               ("r", 2, False), ("F5", 0, False), ("Tab", 0, False)]
+    prevented = browser.js("""(() => %s.map(([key, held]) => {
+        const e = new KeyboardEvent('keydown', { key: key, ctrlKey: held === 2, bubbles: true,
+                                                 cancelable: true });
+        document.body.dispatchEvent(e);
+        return e.defaultPrevented; }))()""" % json.dumps([[k, held] for k, held, _ in presses]))
+    if not isinstance(prevented, list) or len(prevented) != len(presses):
+        raise Failure("the key presses gave %r" % prevented)
+    for (key, held, want), got in zip(presses, prevented):
+        if got != want:
+            raise Failure("the page %s the browser's own action for the key %r%s %r" %
+                          ("left" if want else "took", key, " with Ctrl" if held else "", prevented))
+    log("ok   the game's keys keep the browser's default actions away, its shortcuts do not")
+
 
 FEEDER = r"""(() => {
   // Plays a key script into the page exactly as the headless host hands it out: each key

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "display/keys.h"
 #include "host/terminal_host.h"
+#include "support/physical_keys.h"
 
 namespace bg {
 namespace {
@@ -473,28 +475,14 @@ TEST(TerminalPainter, ColourModeFromTheTerminalDescription) {
     EXPECT_EQ(chooseColourMode(false, 8, nullptr), ColourMode::Basic);
 }
 
-std::string scan(int code) {
-    return std::string{'\0', static_cast<char>(code)};
-}
-
-TEST(TerminalKeys, CursesKeysBecomeThePcKeyTexts) {
+TEST(TerminalKeys, CursesCharactersBecomeThePcKeyTexts) {
     struct Case {
         int status;
         std::uint32_t key;
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {KEY_CODE_YES, KEY_UP, scan(72)},
-        {KEY_CODE_YES, KEY_LEFT, scan(75)},
-        {KEY_CODE_YES, KEY_RIGHT, scan(77)},
-        {KEY_CODE_YES, KEY_DOWN, scan(80)},
-        {KEY_CODE_YES, KEY_NPAGE, scan(81)},
-        {KEY_CODE_YES, KEY_HOME, scan(71)},
-        {KEY_CODE_YES, KEY_F(1), scan(59)},
-        {KEY_CODE_YES, KEY_F(10), scan(68)},
-        {KEY_CODE_YES, KEY_F(13), scan(84)},
-        {KEY_CODE_YES, KEY_B2, scan(76)},
-        {KEY_CODE_YES, KEY_ENTER, "\r"},
+        // The named keys are those of EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive.
         {KEY_CODE_YES, KEY_BACKSPACE, "\b"},
         {KEY_CODE_YES, KEY_MOUSE, std::nullopt},
         {OK, 'q', "q"},
@@ -513,6 +501,63 @@ TEST(TerminalKeys, CursesKeysBecomeThePcKeyTexts) {
         SCOPED_TRACE(testing::Message() << c.status << " " << c.key);
         EXPECT_EQ(terminalKeyText(c.status, c.key), c.text);
     }
+}
+
+TEST(TerminalKeys, EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive) {
+    struct Event {
+        std::string name;  // in the table of physical keys
+        int status;
+        std::uint32_t key;
+    };
+    const auto code = [](int k) { return static_cast<std::uint32_t>(k); };
+    std::vector<Event> events = {
+        {"Up", KEY_CODE_YES, code(KEY_UP)},
+        {"Down", KEY_CODE_YES, code(KEY_DOWN)},
+        {"Left", KEY_CODE_YES, code(KEY_LEFT)},
+        {"Right", KEY_CODE_YES, code(KEY_RIGHT)},
+        {"Home", KEY_CODE_YES, code(KEY_HOME)},
+        {"End", KEY_CODE_YES, code(KEY_END)},
+        {"Page Up", KEY_CODE_YES, code(KEY_PPAGE)},
+        {"Page Down", KEY_CODE_YES, code(KEY_NPAGE)},
+        {"Insert", KEY_CODE_YES, code(KEY_IC)},
+        {"Delete", KEY_CODE_YES, code(KEY_DC)},
+        // The keypad in the terminal's application mode: the corners and the centre have
+        // names of their own, the others arrive as the keys they stand for.
+        {"Keypad 7", KEY_CODE_YES, code(KEY_A1)},
+        {"Keypad 9", KEY_CODE_YES, code(KEY_A3)},
+        {"Keypad 5", KEY_CODE_YES, code(KEY_B2)},
+        {"Keypad 1", KEY_CODE_YES, code(KEY_C1)},
+        {"Keypad 3", KEY_CODE_YES, code(KEY_C3)},
+        {"Keypad 8", KEY_CODE_YES, code(KEY_UP)},
+        {"Keypad 2", KEY_CODE_YES, code(KEY_DOWN)},
+        {"Keypad 4", KEY_CODE_YES, code(KEY_LEFT)},
+        {"Keypad 6", KEY_CODE_YES, code(KEY_RIGHT)},
+        {"Keypad 0", KEY_CODE_YES, code(KEY_IC)},
+        {"Keypad .", KEY_CODE_YES, code(KEY_DC)},
+        {"Keypad Enter", KEY_CODE_YES, code(KEY_ENTER)},
+        {"Enter", OK, '\r'},
+        {"Escape", OK, 27},
+        {"Backspace", OK, 127},
+        {"Space", OK, ' '},
+        {"Tab", OK, '\t'},
+        {"Shift Tab", KEY_CODE_YES, code(KEY_BTAB)},
+    };
+    for (int n = 1; n <= 10; ++n) {
+        events.push_back({"F" + std::to_string(n), KEY_CODE_YES, code(KEY_F(n))});
+        events.push_back({"Shift F" + std::to_string(n), KEY_CODE_YES, code(KEY_F(12 + n))});
+    }
+    std::vector<std::string> pressed;
+    for (const Event& e : events) {
+        pressed.push_back(e.name);
+        EXPECT_EQ(test::describeKeyText(terminalKeyText(e.status, e.key)),
+                  test::describeKeyText(test::physicalKeyText(e.name)))
+            << "from the key " << e.name;
+    }
+    std::vector<std::string> notReceived;
+    // Terminals give Ctrl and Alt with a function key each a code of their own, if any.
+    for (const char* held : {"Ctrl F", "Alt F"})
+        for (int n = 1; n <= 10; ++n) notReceived.push_back(held + std::to_string(n));
+    EXPECT_EQ(test::physicalKeysLeftOut(pressed, notReceived), "");
 }
 
 // ---- the host in a pseudo-terminal ----

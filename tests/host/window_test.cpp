@@ -15,6 +15,7 @@
 #include "display/keys.h"
 #include "host/window_desktop.h"
 #include "host/window_host.h"
+#include "support/physical_keys.h"
 #include "support/temp_folder.h"
 
 namespace bg {
@@ -112,26 +113,8 @@ TEST(WindowKeys, KeyPressesBecomeThePcKeyTexts) {
         {"left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NUM, K::Text, std::string(keys::kLeft)},
         {"right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0, K::Text, std::string(keys::kRight)},
         {"down", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_SHIFT, K::Text, std::string(keys::kDown)},
-        {"Home", SDLK_HOME, SDL_SCANCODE_HOME, 0, K::Text, scan(71)},
-        {"End", SDLK_END, SDL_SCANCODE_END, 0, K::Text, scan(79)},
-        {"Page Up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, 0, K::Text, scan(73)},
-        {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, K::Text,
-         std::string(keys::kPageDown)},
-        {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, K::Text, scan(82)},
-        {"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, 0, K::Text, scan(83)},
-        {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, K::Text, scan(59)},
-        {"F10", SDLK_F10, SDL_SCANCODE_F10, 0, K::Text, scan(68)},
         {"Shift F2", SDLK_F2, SDL_SCANCODE_F2, KMOD_SHIFT, K::Text, scan(85)},
-        {"keypad 8, Num Lock off", SDLK_KP_8, SDL_SCANCODE_KP_8, 0, K::Text,
-         std::string(keys::kUp)},
-        {"keypad 4, Num Lock off", SDLK_KP_4, SDL_SCANCODE_KP_4, 0, K::Text,
-         std::string(keys::kLeft)},
-        {"keypad 6, Num Lock off", SDLK_KP_6, SDL_SCANCODE_KP_6, 0, K::Text,
-         std::string(keys::kRight)},
-        {"keypad 2, Num Lock off", SDLK_KP_2, SDL_SCANCODE_KP_2, 0, K::Text,
-         std::string(keys::kDown)},
-        {"keypad 3, Num Lock off", SDLK_KP_3, SDL_SCANCODE_KP_3, 0, K::Text,
-         std::string(keys::kPageDown)},
+        // The other named keys are those of EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive.
         {"keypad 8, Num Lock on", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, K::Text, "8"},
         {"keypad 2, Num Lock on", SDLK_KP_2, SDL_SCANCODE_KP_2, KMOD_NUM, K::Text, "2"},
         {"keypad 8, Num Lock on, Shift", SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM | KMOD_SHIFT,
@@ -157,6 +140,64 @@ TEST(WindowKeys, KeyPressesBecomeThePcKeyTexts) {
         EXPECT_EQ(k.kind, c.kind);
         EXPECT_EQ(k.text, c.text);
     }
+}
+
+TEST(WindowKeys, EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive) {
+    struct Event {
+        std::string name;  // in the table of physical keys
+        SDL_Keycode key;
+        SDL_Scancode place;
+        unsigned mod;
+    };
+    std::vector<Event> events = {
+        {"Up", SDLK_UP, SDL_SCANCODE_UP, 0},
+        {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, 0},
+        {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, 0},
+        {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, 0},
+        {"Home", SDLK_HOME, SDL_SCANCODE_HOME, 0},
+        {"End", SDLK_END, SDL_SCANCODE_END, 0},
+        {"Page Up", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, 0},
+        {"Page Down", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0},
+        {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0},
+        {"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, 0},
+        // The keypad with Num Lock off.
+        {"Keypad 8", SDLK_KP_8, SDL_SCANCODE_KP_8, 0},
+        {"Keypad 2", SDLK_KP_2, SDL_SCANCODE_KP_2, 0},
+        {"Keypad 4", SDLK_KP_4, SDL_SCANCODE_KP_4, 0},
+        {"Keypad 6", SDLK_KP_6, SDL_SCANCODE_KP_6, 0},
+        {"Keypad 7", SDLK_KP_7, SDL_SCANCODE_KP_7, 0},
+        {"Keypad 1", SDLK_KP_1, SDL_SCANCODE_KP_1, 0},
+        {"Keypad 9", SDLK_KP_9, SDL_SCANCODE_KP_9, 0},
+        {"Keypad 3", SDLK_KP_3, SDL_SCANCODE_KP_3, 0},
+        {"Keypad 5", SDLK_KP_5, SDL_SCANCODE_KP_5, 0},
+        {"Keypad 0", SDLK_KP_0, SDL_SCANCODE_KP_0, 0},
+        {"Keypad .", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, 0},
+        {"Keypad Enter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0},
+        {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0},
+        {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0},
+        {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0},
+        {"Space", SDLK_SPACE, SDL_SCANCODE_SPACE, 0},
+        {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, 0},
+        {"Shift Tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT},
+    };
+    const struct {
+        const char* held;
+        unsigned mod;
+    } kHeld[] = {{"", 0}, {"Shift ", KMOD_RSHIFT}, {"Ctrl ", KMOD_LCTRL}, {"Alt ", KMOD_LALT}};
+    for (const auto& h : kHeld)
+        for (int n = 0; n < 10; ++n)
+            events.push_back({h.held + std::string("F") + std::to_string(n + 1), SDLK_F1 + n,
+                              static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + n), h.mod});
+    std::vector<std::string> pressed;
+    for (const Event& e : events) {
+        pressed.push_back(e.name);
+        const KeyPress k = translateKeyDown(e.key, e.place, e.mod);
+        std::optional<std::string> text;
+        if (k.kind == KeyPress::Kind::Text) text = k.text;
+        EXPECT_EQ(test::describeKeyText(text), test::describeKeyText(test::physicalKeyText(e.name)))
+            << "from the key " << e.name;
+    }
+    EXPECT_EQ(test::physicalKeysLeftOut(pressed, {}), "");
 }
 
 TEST(WindowKeys, TypedCharactersBecomeCodePage437) {
