@@ -65,7 +65,8 @@ std::unique_ptr<Host> makeLiveHost(const Options& options, const Settings& setti
     }
 #if BACKGAMMON_HAVE_TERMINAL
     if (options.host == HostChoice::Terminal || (isatty(0) && isatty(1)))
-        return makeTerminalHost({!settings.sound});
+        return makeTerminalHost(
+            {!settings.sound, *terminalGraphicsNamed(options.terminalGraphics)});
 #else
     if (options.host == HostChoice::Terminal)
         throw std::runtime_error("this build has no terminal host (it needs ncursesw)");

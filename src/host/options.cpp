@@ -8,7 +8,7 @@ namespace bg {
 
 std::string usageText() {
     return "usage: backgammon [--window [--scale N] [--square-pixels] [--fullscreen] [--mute]]\n"
-           "                  [--terminal [--mute]]\n"
+           "                  [--terminal [--mute] [--terminal-graphics=HOW]]\n"
            "       backgammon --headless [--keys FILE | --keys-text \"TOKENS\"]\n"
            "                  [--time HH:MM:SS] [--date MM-DD-YYYY]\n"
            "                  [--screenshot OUT.png] [--text] [--tones OUT.txt]\n"
@@ -22,6 +22,8 @@ std::string usageText() {
            "  --square-pixels   window: show square pixels instead of 4:3\n"
            "  --fullscreen      window: start in fullscreen (Alt+Enter or F11 toggles)\n"
            "  --mute            no sound\n"
+           "  --terminal-graphics=HOW  terminal: auto (the default), sixel, kitty, blocks\n"
+           "                    (half blocks, 320 x 100 cells) or text (a board in text)\n"
            "  --headless        run without a screen, keys from a script\n"
            "  --keys FILE       key script: tokens such as SPACE ENTER ESC UP DOWN LEFT RIGHT\n"
            "                    PGDN WAIT WAIT*N or a single character; # starts a comment;\n"
@@ -41,6 +43,7 @@ std::string usageText() {
 Options parseOptions(const std::vector<std::string>& arguments) {
     Options o;
     bool headlessOnly = false, windowOnly = false, liveOnly = false, speedGiven = false;
+    bool terminalOnly = false;
     auto chooseHost = [&](HostChoice h, const std::string& name) {
         if (o.host != HostChoice::Automatic && o.host != h)
             throw OptionError{name + " cannot be combined with another host option"};
@@ -122,6 +125,20 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             o.speed = n;
             speedGiven = true;
             liveOnly = true;
+        } else if (a.rfind("--terminal-graphics", 0) == 0) {
+            std::string v;
+            if (a == "--terminal-graphics")
+                v = value();
+            else if (a[19] == '=')
+                v = a.substr(20);
+            else
+                throw OptionError{"unknown option '" + a + "'"};
+            if (v != "auto" && v != "sixel" && v != "kitty" && v != "blocks" && v != "text")
+                throw OptionError{
+                    "--terminal-graphics wants auto, sixel, kitty, blocks or text, not '" + v +
+                    "'"};
+            o.terminalGraphics = v;
+            terminalOnly = true;
         } else if (a == "--mute") {
             o.mute = true;
         } else {
@@ -148,6 +165,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         if (o.host == HostChoice::Automatic) o.host = HostChoice::Window;
         if (o.host != HostChoice::Window)
             throw OptionError{"--scale, --square-pixels and --fullscreen belong to --window"};
+    }
+    if (terminalOnly) {
+        if (o.host == HostChoice::Automatic) o.host = HostChoice::Terminal;
+        if (o.host != HostChoice::Terminal)
+            throw OptionError{"--terminal-graphics belongs to --terminal"};
     }
     return o;
 }

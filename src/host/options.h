@@ -26,6 +26,8 @@ struct Options {
     bool squarePixels = false;
     bool fullscreen = false;
     bool mute = false;
+    // Terminal host: "auto", "sixel", "kitty", "blocks" or "text".
+    std::string terminalGraphics = "auto";
     // Journals of the window and the terminal.
     bool noJournal = false;
     bool continueLast = false;

@@ -51,6 +51,9 @@ volatile sig_atomic_t g_repaint = 0;     // the terminal was handed back and for
 struct sigaction g_previous[NSIG];
 
 // Signals that end the game at its next wait, with status 128 + the signal.
+// How long the start-up questions may take to be answered, over a slow link included.
+constexpr int kAnswerWaitMs = 400;
+
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Every other signal whose default is to end the program: the terminal is given back, then
 // the signal does what it would have done (a crash report, a core, the status a shell shows).
@@ -201,6 +204,63 @@ void append(char* buffer, std::size_t& length, std::size_t size, const char* tex
     length += n;
 }
 
+// Asks the terminal what it can show and how large its cells are, waiting a little for
+// the answers: the device attributes, which every terminal answers, come last, so the wait
+// ends as soon as they have come; a terminal that says nothing costs the wait once.
+TerminalAbilities askTerminal(TerminalGraphics asked) {
+    TerminalAbilities a;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return a;
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+        a.cellWidth = size.ws_xpixel / size.ws_col;
+        a.cellHeight = size.ws_ypixel / size.ws_row;
+    }
+    const bool pixelsKnown = a.cellWidth > 0 && a.cellHeight > 0;
+    if (asked == TerminalGraphics::Blocks || asked == TerminalGraphics::Text ||
+        (asked != TerminalGraphics::Auto && pixelsKnown))
+        return a;
+    // Inside tmux or screen only the multiplexer's own answer counts: it draws what it
+    // understands itself (tmux built with sixel says so) and would garble the rest, and
+    // screen takes the kitty query's string for its status line.
+    const bool multiplexed = std::getenv("TMUX") || std::getenv("STY");
+    std::string questions = terminalQuestions(!pixelsKnown);
+    if (multiplexed) questions.erase(0, questions.find("\x1b[", 1));
+    termios quiet = g_restore.original;
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) != 0) return a;
+    writeAll(questions.data(), questions.size());
+    std::string answers;
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now());
+        if (left.count() <= 0 || parseTerminalReplies(answers).deviceAttributes) break;
+        pollfd fd{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) answers.append(buffer, static_cast<std::size_t>(n));
+        if (answers.size() > 4096) break;
+    }
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.original);
+    const TerminalReplies r = parseTerminalReplies(answers);
+    a.sixel = r.sixel;
+    a.kitty = r.kitty && !multiplexed;
+    if (!pixelsKnown) {
+        if (r.cellWidth > 0 && r.cellHeight > 0) {
+            a.cellWidth = r.cellWidth;
+            a.cellHeight = r.cellHeight;
+        } else if (r.textWidth > 0 && r.textHeight > 0) {
+            a.cellWidth = r.textWidth / size.ws_col;
+            a.cellHeight = r.textHeight / size.ws_row;
+        }
+    }
+    return a;
+}
+
 // The terminal is the screen and the event source that the shared pacing drives.
 class TerminalHost final : public Host, private PacedScreen {
   public:
@@ -220,13 +280,14 @@ class TerminalHost final : public Host, private PacedScreen {
   private:
     void waitForEvent(Nanos until) override;
     void present(const Picture& picture, const Picture* before) override;
-    bool canPresent() override { return active_ && painter_.fits(); }
+    bool canPresent() override { return active_ && view_ != TerminalView::TooSmall; }
 
     void enter();
     void leave();
     bool takeEvents();
     void readSize();
     void showMessage();
+    void draw(const Picture& picture, std::string& out);
 
     SteadyClock::time_point origin_ = SteadyClock::now();
     SCREEN* screen_ = nullptr;
@@ -234,6 +295,10 @@ class TerminalHost final : public Host, private PacedScreen {
     ColourMode mode_ = ColourMode::Basic;
     bool paletteSet_ = false;
     TerminalPainter painter_{ColourMode::Basic};
+    TerminalGraphics asked_ = TerminalGraphics::Auto;
+    TerminalAbilities abilities_;
+    TerminalView view_ = TerminalView::TooSmall;
+    std::optional<ImagePainter> image_;
     Pacing pacing_{*this};
     std::string out_;
 #if BACKGAMMON_HAVE_SDL
@@ -251,10 +316,10 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     // Before the game's screen: a line saying there is no sound stays readable on the
     // terminal's own screen, there when the game ends.
     if (!options.mute) audio_ = ToneOutput::open([this] { return now(); });
-#else
-    static_cast<void>(options);
 #endif
     ::tcgetattr(STDIN_FILENO, &g_restore.original);
+    asked_ = options.graphics;
+    abilities_ = askTerminal(asked_);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) throw std::runtime_error("curses cannot drive this terminal");
     set_term(screen_);
@@ -352,6 +417,11 @@ void TerminalHost::enter() {
 
 void TerminalHost::leave() {
     if (!active_) return;
+    if (image_) {
+        out_.clear();
+        image_->clear(out_);
+        writeAll(out_.data(), out_.size());
+    }
     // Our attributes and palette first, then curses puts back the modes and main screen.
     writeAll(g_restore.leave, g_restore.leaveOwn);
     g_restore.active = false;
@@ -370,22 +440,52 @@ void TerminalHost::readSize() {
     int rows = 0, columns = 0;
     getmaxyx(stdscr, rows, columns);
     painter_.resize(columns, rows);
+    const TerminalView view = chooseTerminalView(asked_, abilities_, columns, rows);
+    if (view != view_) {
+        painter_.invalidate();
+        if (image_) {
+            out_.clear();
+            image_->clear(out_);
+            writeAll(out_.data(), out_.size());
+        }
+        image_.reset();
+        if (view == TerminalView::Sixel || view == TerminalView::Kitty)
+            image_.emplace(view == TerminalView::Sixel ? ImagePainter::Protocol::Sixel
+                                                       : ImagePainter::Protocol::Kitty,
+                           abilities_.cellWidth, abilities_.cellHeight);
+        view_ = view;
+    }
+    if (image_) image_->resize(columns, rows);
+    if (asked_ == TerminalGraphics::Blocks)
+        painter_.need(kTerminalColumns, kTerminalRows);
+    else
+        painter_.need(kTextViewColumns, kTextViewRows);
     pacing_.invalidate();
 }
 
 // While the picture does not fit, the terminal shows what it needs instead; the pacing
 // presents nothing then.
 void TerminalHost::showMessage() {
-    if (!active_ || painter_.fits() || !pacing_.latest()) return;
+    if (!active_ || view_ != TerminalView::TooSmall || !pacing_.latest()) return;
     out_.clear();
     painter_.paint(*pacing_.latest(), out_);
     writeAll(out_.data(), out_.size());
 }
 
+void TerminalHost::draw(const Picture& picture, std::string& out) {
+    if (image_)
+        image_->paint(picture, out);
+    else
+        painter_.paint(picture, out);
+}
+
 void TerminalHost::present(const Picture& picture, const Picture* before) {
-    if (!before) painter_.invalidate();
+    if (!before) {
+        painter_.invalidate();
+        if (image_) image_->invalidate();
+    }
     out_.clear();
-    painter_.paint(picture, out_);
+    draw(picture, out_);
     writeAll(out_.data(), out_.size());
 }
 
@@ -402,6 +502,7 @@ bool TerminalHost::takeEvents() {
             resize_term(size.ws_row, size.ws_col);
         readSize();
         painter_.invalidate();
+        if (image_) image_->invalidate();
         any = true;
     }
     if (!active_) return any;
@@ -416,9 +517,13 @@ bool TerminalHost::takeEvents() {
             continue;
         }
         if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key))) {
-            // Nobody can see what a key would do while the picture does not fit.
-            if (painter_.fits())
+            // Nobody can see what a key would do while the picture does not fit; Q leaves.
+            if (view_ != TerminalView::TooSmall)
                 pacing_.addKey(std::move(*text));
+            else if (*text == "q" || *text == "Q")
+                throw ProgramExit{0};
+            else if (*text == "\x03")
+                throw ProgramExit{128 + SIGINT};
             else
                 painter_.keyIgnored();
         }
@@ -444,10 +549,10 @@ void TerminalHost::waitForEvent(Nanos until) {
 }
 
 std::optional<std::string> TerminalHost::nextKey() {
-    if (!painter_.fits()) {
+    if (view_ == TerminalView::TooSmall) {
         // Keys typed before the terminal became too small wait until it fits again.
         waitForEvent(now());
-        if (!painter_.fits()) return std::nullopt;
+        if (view_ == TerminalView::TooSmall) return std::nullopt;
     }
     return pacing_.nextKey();
 }

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "display/host.h"
+#include "host/terminal_graphics.h"
 
 namespace bg {
 
 struct TerminalOptions {
     bool mute = false;
+    TerminalGraphics graphics = TerminalGraphics::Auto;
 };
 
 // Takes over the terminal on standard input and output. Throws std::runtime_error with a
@@ -56,7 +58,13 @@ class TerminalPainter {
         valid_ = false;
         messageShown_ = false;
     }
-    bool fits() const { return columns_ >= kTerminalColumns && rows_ >= kTerminalRows; }
+    // The cells the message says are needed; the half-block picture needs 320 x 100.
+    void need(int columns, int rows) {
+        if (columns != neededColumns_ || rows != neededRows_) messageShown_ = false;
+        neededColumns_ = columns;
+        neededRows_ = rows;
+    }
+    bool fits() const { return columns_ >= neededColumns_ && rows_ >= neededRows_; }
     // A key typed while the picture does not fit was dropped: the message counts it.
     void keyIgnored() {
         ++ignored_;
@@ -71,6 +79,7 @@ class TerminalPainter {
 
     ColourMode mode_;
     int columns_ = 0, rows_ = 0;
+    int neededColumns_ = kTerminalColumns, neededRows_ = kTerminalRows;
     bool valid_ = false;
     bool messageShown_ = false;
     int ignored_ = 0;    // keys dropped since the picture last fitted
@@ -78,9 +87,10 @@ class TerminalPainter {
     int foreground_ = -1, background_ = -1;
 };
 
-// The lines saying how large the terminal must be, how large it is, and that keys typed
-// meanwhile are dropped (with how many have been), numbers first.
-std::vector<std::string> tooSmallMessage(int columns, int rows, int ignored);
+// The lines saying how large the terminal must be, how large it is, that keys typed
+// meanwhile are dropped (with how many have been) and that Q leaves, numbers first.
+std::vector<std::string> tooSmallMessage(int neededColumns, int neededRows, int columns, int rows,
+                                         int ignored);
 
 // The first `characters` characters of a UTF-8 line.
 std::string firstCharacters(const std::string& line, int characters);

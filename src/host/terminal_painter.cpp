@@ -34,15 +34,16 @@ ColourMode chooseColourMode(bool rgbFlag, int colours, const char* colorterm) {
     return ColourMode::Basic;
 }
 
-std::vector<std::string> tooSmallMessage(int columns, int rows, int ignored) {
+std::vector<std::string> tooSmallMessage(int neededColumns, int neededRows, int columns, int rows,
+                                         int ignored) {
     const std::string times = " \xc3\x97 ";
     std::string keys = "Keys typed until then are ignored";
     if (ignored > 0) keys += " (" + std::to_string(ignored) + " so far)";
-    return {std::to_string(kTerminalColumns) + times + std::to_string(kTerminalRows) +
+    return {std::to_string(neededColumns) + times + std::to_string(neededRows) +
                 " characters needed for Backgammon,",
             std::to_string(columns) + times + std::to_string(rows) + " in this terminal.",
             "A smaller font usually makes room;", "the game goes on as soon as it fits.",
-            keys + "."};
+            keys + ".", "Q leaves."};
 }
 
 std::string firstCharacters(const std::string& line, int characters) {
@@ -107,7 +108,7 @@ void TerminalPainter::paint(const Picture& picture, std::string& out) {
     if (!fits()) {
         if (messageShown_) return;
         out += "\x1b[0m\x1b[H\x1b[2J";
-        const auto lines = tooSmallMessage(columns_, rows_, ignored_);
+        const auto lines = tooSmallMessage(neededColumns_, neededRows_, columns_, rows_, ignored_);
         for (int i = 0; i < static_cast<int>(lines.size()) && i < rows_; ++i) {
             moveTo(i, 0, out);
             out += firstCharacters(lines[i], columns_);
