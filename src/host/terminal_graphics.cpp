@@ -282,7 +282,8 @@ std::vector<CellRect> ImagePainter::changedCells(const Picture& before, const Pi
             if (before[at + x] == now[at + x]) continue;
             const int col0 = x * scale / cellWidth_, col1 = (x * scale + scale - 1) / cellWidth_;
             for (int r = row0; r <= row1; ++r)
-                for (int c = col0; c <= col1; ++c) dirty[static_cast<std::size_t>(r) * gridColumns + c] = 1;
+                for (int c = col0; c <= col1; ++c)
+                    dirty[static_cast<std::size_t>(r) * gridColumns + c] = 1;
         }
     }
     // Runs of changed cells in each row, a gap of one cell taken in; a run under one of the
@@ -368,15 +369,21 @@ void ImagePainter::drawRect(const Picture& picture, const CellRect& rect, std::s
         out += "\x1b\\";
         if (data.empty()) break;
     }
-    auto old = images_.find(rect);
-    if (old != images_.end()) {
-        out += "\x1b_Ga=d,d=I,q=2,i=";
-        number(old->second, out);
-        out += "\x1b\\";
-        old->second = id;
-    } else {
-        images_[rect] = id;
+    // Images the new one covers whole are of no more use.
+    for (auto k = images_.begin(); k != images_.end();) {
+        const CellRect& o = k->first;
+        if (o.column >= rect.column && o.row >= rect.row &&
+            o.column + o.columns <= rect.column + rect.columns &&
+            o.row + o.rows <= rect.row + rect.rows) {
+            out += "\x1b_Ga=d,d=I,q=2,i=";
+            number(k->second, out);
+            out += "\x1b\\";
+            k = images_.erase(k);
+        } else {
+            ++k;
+        }
     }
+    images_[rect] = id;
 }
 
 void ImagePainter::paint(const Picture& picture, std::string& out) {
@@ -384,25 +391,34 @@ void ImagePainter::paint(const Picture& picture, std::string& out) {
     const int gridColumns = (kScreenWidth * place_.scale + cellWidth_ - 1) / cellWidth_;
     const int gridRows = (kScreenHeight * place_.scale + cellHeight_ - 1) / cellHeight_;
     const CellRect whole{0, 0, gridColumns, gridRows};
-    // Kitty keeps every image: past a few dozen rectangles one new image of the whole
-    // picture replaces them all.
-    constexpr std::size_t kMostImages = 48;
-    if (!valid_ || images_.size() > kMostImages) {
-        if (!valid_) {
-            // The rest of the terminal black, as the picture's own border.
-            out += "\x1b[0m\x1b[40m\x1b[H\x1b[2J";
-            if (protocol_ == Protocol::Kitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
-        }
-        std::map<CellRect, int> old;
-        old.swap(images_);
+    if (!valid_) {
+        // The rest of the terminal black, as the picture's own border.
+        out += "\x1b[0m\x1b[40m\x1b[H\x1b[2J";
+        if (protocol_ == Protocol::Kitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
+        images_.clear();
         drawRect(picture, whole, out);
-        for (const auto& [rect, id] : old) {
-            out += "\x1b_Ga=d,d=I,q=2,i=";
-            number(id, out);
-            out += "\x1b\\";
-        }
     } else {
-        for (const CellRect& rect : changedCells(painted_, picture)) drawRect(picture, rect, out);
+        std::vector<CellRect> rects = changedCells(painted_, picture);
+        // Kitty keeps every image: past a few dozen, one image of the rectangle around all
+        // but the whole picture replaces them.
+        constexpr std::size_t kMostImages = 48;
+        if (protocol_ == Protocol::Kitty && !rects.empty() &&
+            images_.size() + rects.size() > kMostImages) {
+            CellRect around = rects.front();
+            auto take = [&](const CellRect& r) {
+                const int right = std::max(around.column + around.columns, r.column + r.columns);
+                const int bottom = std::max(around.row + around.rows, r.row + r.rows);
+                around.column = std::min(around.column, r.column);
+                around.row = std::min(around.row, r.row);
+                around.columns = right - around.column;
+                around.rows = bottom - around.row;
+            };
+            for (const CellRect& r : rects) take(r);
+            for (const auto& [r, id] : images_)
+                if (!(r.columns == whole.columns && r.rows == whole.rows)) take(r);
+            rects = {around};
+        }
+        for (const CellRect& rect : rects) drawRect(picture, rect, out);
     }
     painted_ = picture;
     valid_ = true;

@@ -24,9 +24,9 @@ std::optional<TerminalGraphics> terminalGraphicsNamed(std::string_view name);
 
 // What the terminal answered to the start-up questions.
 struct TerminalReplies {
-    bool deviceAttributes = false;  // the primary device attributes came: nothing follows
-    bool sixel = false;             // they list sixel graphics
-    bool kitty = false;             // the kitty graphics query was answered
+    bool deviceAttributes = false;      // the primary device attributes came: nothing follows
+    bool sixel = false;                 // they list sixel graphics
+    bool kitty = false;                 // the kitty graphics query was answered
     int textWidth = 0, textHeight = 0;  // the text area in pixels, when told
     int cellWidth = 0, cellHeight = 0;  // one cell in pixels, when told
 };
@@ -57,9 +57,9 @@ struct ImagePlace {
 ImagePlace placeImage(int columns, int rows, int cellWidth, int cellHeight, bool keepLastRow);
 
 struct TerminalAbilities {
-    bool sixel = false;     // sixel can be drawn (and this build can encode it)
-    bool kitty = false;     // the kitty graphics protocol
-    int cellWidth = 0;      // one cell in pixels; 0 when unknown
+    bool sixel = false;  // sixel can be drawn (and this build can encode it)
+    bool kitty = false;  // the kitty graphics protocol
+    int cellWidth = 0;   // one cell in pixels; 0 when unknown
     int cellHeight = 0;
 };
 

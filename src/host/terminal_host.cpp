@@ -53,6 +53,8 @@ struct sigaction g_previous[NSIG];
 // Signals that end the game at its next wait, with status 128 + the signal.
 // How long the start-up questions may take to be answered, over a slow link included.
 constexpr int kAnswerWaitMs = 400;
+constexpr Nanos kCellRefresh{16'666'667};
+constexpr Nanos kImageRefresh{25'000'000};
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Every other signal whose default is to end the program: the terminal is given back, then
@@ -454,6 +456,9 @@ void TerminalHost::readSize() {
                                                        : ImagePainter::Protocol::Kitty,
                            abilities_.cellWidth, abilities_.cellHeight);
         view_ = view;
+        // Images cost more bytes than cells: the rolling title dice at twenty faces a
+        // second instead of thirty keep a slow link's load small.
+        pacing_.setRefresh(image_ ? kImageRefresh : kCellRefresh);
     }
     if (image_) image_->resize(columns, rows);
     if (asked_ == TerminalGraphics::Blocks)

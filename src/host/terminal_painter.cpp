@@ -42,8 +42,10 @@ std::vector<std::string> tooSmallMessage(int neededColumns, int neededRows, int 
     return {std::to_string(neededColumns) + times + std::to_string(neededRows) +
                 " characters needed for Backgammon,",
             std::to_string(columns) + times + std::to_string(rows) + " in this terminal.",
-            "A smaller font usually makes room;", "the game goes on as soon as it fits.",
-            keys + ".", "Q leaves."};
+            "A smaller font usually makes room;",
+            "the game goes on as soon as it fits.",
+            keys + ".",
+            "Q leaves."};
 }
 
 std::string firstCharacters(const std::string& line, int characters) {
