@@ -16,6 +16,7 @@
 
 #include "host/local_time.h"
 #include "host/pacing.h"
+#include "host/terminal_text_view.h"
 #if BACKGAMMON_HAVE_SDL
 #include "host/audio_output.h"
 #endif
@@ -277,7 +278,10 @@ class TerminalHost final : public Host, private PacedScreen {
     void play(const Tone& next) override;
     LocalTime localTime() override { return realLocalTime(); }
     void setGraphicsScreen(bool on) override;
-    void watch(const GameView& view) override { pacing_.watch(view); }
+    void watch(const GameView& view) override {
+        pacing_.watch(view);
+        gameView_ = &view;
+    }
 
   private:
     void waitForEvent(Nanos until) override;
@@ -301,6 +305,8 @@ class TerminalHost final : public Host, private PacedScreen {
     TerminalAbilities abilities_;
     TerminalView view_ = TerminalView::TooSmall;
     std::optional<ImagePainter> image_;
+    TextViewPainter text_{ColourMode::Basic};
+    const GameView* gameView_ = nullptr;
     Pacing pacing_{*this};
     std::string out_;
 #if BACKGAMMON_HAVE_SDL
@@ -330,6 +336,7 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     mode_ =
         chooseColourMode(rgb > 0, tigetnum(const_cast<char*>("colors")), std::getenv("COLORTERM"));
     painter_ = TerminalPainter(mode_);
+    text_ = TextViewPainter(mode_);
 
     // The sequences that leave and enter the game's screen, ready for the handlers.
     const char* initc = capability("initc");
@@ -443,8 +450,10 @@ void TerminalHost::readSize() {
     getmaxyx(stdscr, rows, columns);
     painter_.resize(columns, rows);
     const TerminalView view = chooseTerminalView(asked_, abilities_, columns, rows);
+    text_.resize(columns, rows);
     if (view != view_) {
         painter_.invalidate();
+        text_.invalidate();
         if (image_) {
             out_.clear();
             image_->clear(out_);
@@ -480,6 +489,8 @@ void TerminalHost::showMessage() {
 void TerminalHost::draw(const Picture& picture, std::string& out) {
     if (image_)
         image_->paint(picture, out);
+    else if (view_ == TerminalView::Text)
+        text_.paint(picture, gameView_, out);
     else
         painter_.paint(picture, out);
 }
@@ -487,6 +498,7 @@ void TerminalHost::draw(const Picture& picture, std::string& out) {
 void TerminalHost::present(const Picture& picture, const Picture* before) {
     if (!before) {
         painter_.invalidate();
+        text_.invalidate();
         if (image_) image_->invalidate();
     }
     out_.clear();
@@ -507,6 +519,7 @@ bool TerminalHost::takeEvents() {
             resize_term(size.ws_row, size.ws_col);
         readSize();
         painter_.invalidate();
+        text_.invalidate();
         if (image_) image_->invalidate();
         any = true;
     }

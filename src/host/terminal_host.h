@@ -43,6 +43,9 @@ enum class ColourMode { Direct, Palette256, Basic };
 // From the terminal's description and the environment.
 ColourMode chooseColourMode(bool rgbFlag, int colours, const char* colorterm);
 
+// The parameter of a colour escape that sets one of the four colours.
+std::string colourParameter(ColourMode mode, bool foreground, int index);
+
 // The 256-colour palette entries for the four colours.
 inline constexpr int kPaletteEntries[4] = {16, 37, 127, 248};
 

@@ -66,39 +66,42 @@ void TerminalPainter::resize(int columns, int rows) {
     rows_ = rows;
 }
 
+std::string colourParameter(ColourMode mode, bool foreground, int index) {
+    std::string out;
+    switch (mode) {
+        case ColourMode::Direct: {
+            const Rgb c = kPalette[static_cast<std::size_t>(index & 3)];
+            out += foreground ? "38;2;" : "48;2;";
+            number(c.r, out);
+            out += ';';
+            number(c.g, out);
+            out += ';';
+            number(c.b, out);
+            break;
+        }
+        case ColourMode::Palette256:
+            out += foreground ? "38;5;" : "48;5;";
+            number(kPaletteEntries[index & 3], out);
+            break;
+        case ColourMode::Basic:
+            number((foreground ? 30 : 40) + kBasic[index & 3], out);
+            break;
+    }
+    return out;
+}
+
 void TerminalPainter::colours(int foreground, int background, std::string& out) {
     const bool fg = foreground >= 0 && foreground != foreground_;
     const bool bg = background != background_;
     if (!fg && !bg) return;
     out += "\x1b[";
-    auto one = [&](bool isForeground, int index) {
-        switch (mode_) {
-            case ColourMode::Direct: {
-                const Rgb c = kPalette[index];
-                out += isForeground ? "38;2;" : "48;2;";
-                number(c.r, out);
-                out += ';';
-                number(c.g, out);
-                out += ';';
-                number(c.b, out);
-                break;
-            }
-            case ColourMode::Palette256:
-                out += isForeground ? "38;5;" : "48;5;";
-                number(kPaletteEntries[index], out);
-                break;
-            case ColourMode::Basic:
-                number((isForeground ? 30 : 40) + kBasic[index], out);
-                break;
-        }
-    };
     if (fg) {
-        one(true, foreground);
+        out += colourParameter(mode_, true, foreground);
         foreground_ = foreground;
     }
     if (bg) {
         if (fg) out += ';';
-        one(false, background);
+        out += colourParameter(mode_, false, background);
         background_ = background;
     }
     out += 'm';

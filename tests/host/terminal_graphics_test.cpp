@@ -15,6 +15,8 @@
 #include "host/key_script.h"
 #include "host/kitty_model.h"
 #include "host/terminal_host.h"
+#include "host/terminal_text_view.h"
+#include "support/headless_fixture.h"
 #include "support/program_exit.h"
 
 namespace bg {
@@ -218,6 +220,116 @@ TEST(TerminalImages, ChangedCellsAreRectanglesAroundTheChangedPixels) {
     ASSERT_EQ(tall.size(), 1u);
     EXPECT_EQ(tall[0].rows, 5);
     EXPECT_TRUE(painter.changedCells(now, now).empty());
+}
+
+// The opening board with the cursor on the human's point 7, as the game shows it.
+struct OpeningView {
+    test::BasicHeadlessGame<> g;
+    GameView view;
+    OpeningView() {
+        g.startBoard();
+        g.machine.setTextPosition(20, 16);
+        g.machine.printText("BACKGAMMON");
+        g.machine.setTextPosition(23, 30);
+        g.machine.printText("<PLAYER>");
+        view.prompt = Prompt::cursor;
+        view.cursorX = 175;
+        view.cursorY = 92;
+        view.pickState = 1;
+        view.computerMen = g.game.computerMen;
+        view.humanMen = g.game.humanMen;
+        view.cubeValue = BigCount(2);
+        view.cubeHolder = CubeHolder::human;
+        view.humanColour = 2;
+        view.computerColour = 3;
+    }
+};
+
+// The checkers of a side the rows show: the numbers after its marks.
+int checkersShown(const std::vector<std::string>& lines, const std::string& mark) {
+    int total = 0;
+    for (int r = 0; r < 5; ++r)
+        for (std::size_t at = lines[r].find(mark); at != std::string::npos;
+             at = lines[r].find(mark, at + 1))
+            total += std::atoi(lines[r].c_str() + at + mark.size());
+    return total;
+}
+
+TEST(TerminalTextView, EveryPointsCheckersTheCubeAndTheCursorInItsColour) {
+    OpeningView o;
+    const std::vector<std::string> lines = textViewLines(o.g.machine.picture(), &o.view);
+    ASSERT_EQ(lines.size(), 24u);
+    EXPECT_NE(lines[0].find("BAR     24   23"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[4].find("OFF     1    2"), std::string::npos) << lines[4];
+    EXPECT_EQ(checkersShown(lines, "\xe2\x97\x8f"), 15);  // the human's
+    EXPECT_EQ(checkersShown(lines, "\xe2\x97\x8b"), 15);  // the computer's
+    EXPECT_NE(lines[5].find("CUBE 2 YOURS"), std::string::npos) << lines[5];
+    // The texts the game printed, in their rows.
+    EXPECT_NE(lines[7].find("BACKGAMMON"), std::string::npos) << lines[7];
+    EXPECT_NE(lines[8].find("<PLAYER>"), std::string::npos) << lines[8];
+
+    // The cursor: point 7's cells in the picking-up colour, then the placing colour; on the
+    // bar once it moves there.
+    auto background = [&](int row, const std::string& label) {
+        const auto cells = textViewCells(o.g.machine.picture(), &o.view);
+        const std::string line = textViewLines(o.g.machine.picture(), &o.view)[row];
+        std::size_t cell = 0;
+        for (std::size_t k = 0; k < line.find(label); ++k) cell += (line[k] & 0xC0) != 0x80;
+        return cells[row][cell].background;
+    };
+    EXPECT_EQ(background(4, " 7 "), 3);
+    EXPECT_EQ(background(4, " 8 "), -1);
+    o.view.pickState = -1;
+    EXPECT_EQ(background(4, " 7 "), 2);
+    o.view.cursorX = 0;
+    o.view.cursorY = 65;
+    EXPECT_EQ(background(0, "BAR"), 2);
+    EXPECT_EQ(background(4, " 7 "), -1);
+    o.view.prompt = Prompt::anyKey;  // no cursor while the game waits for another key
+    EXPECT_EQ(background(0, "BAR"), -1);
+}
+
+TEST(TerminalTextView, BarsAndTraysOfBothSidesAndOnlyTheChangedCellsSent) {
+    OpeningView o;
+    o.view.humanMen[25] = 1;
+    o.view.humanMen[24] = 1;
+    o.view.computerMen[0] = 4;
+    o.view.computerMen[25] = 2;
+    o.view.humanMen[0] = 3;
+    const std::vector<std::string> lines = textViewLines(o.g.machine.picture(), &o.view);
+    EXPECT_NE(lines[1].find("\xe2\x97\x8f"
+                            "1 \xe2\x97\x8b"
+                            "4"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[3].find("\xe2\x97\x8b"
+                            "2 \xe2\x97\x8f"
+                            "3"),
+              std::string::npos)
+        << lines[3];
+
+    TextViewPainter painter(ColourMode::Direct);
+    painter.resize(80, 24);
+    std::string first, again, moved;
+    painter.paint(o.g.machine.picture(), &o.view, first);
+    painter.paint(o.g.machine.picture(), &o.view, again);
+    EXPECT_TRUE(again.empty());
+    o.view.cursorX = 150;
+    painter.paint(o.g.machine.picture(), &o.view, moved);
+    EXPECT_GT(moved.size(), 0u);
+    EXPECT_LT(moved.size() * 10, first.size());
+}
+
+TEST(TerminalTextView, TheTitleIsItsTextsAlone) {
+    const std::vector<Picture> title = titlePictures();
+    GameView atTitle;  // the colours are not set yet
+    const std::vector<std::string> lines = textViewLines(title.back(), &atTitle);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    EXPECT_NE(all.find("BACKGAMMON"), std::string::npos) << all;
+    EXPECT_NE(all.find("TO  BEGIN"), std::string::npos) << all;
+    EXPECT_EQ(all.find("OFF"), std::string::npos) << all;
+    EXPECT_EQ(lines, textViewLines(title.back(), nullptr));
 }
 
 }  // namespace

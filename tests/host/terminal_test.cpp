@@ -438,7 +438,7 @@ TEST(TerminalPainter, MessageIsCutByCharactersWithTheNumbersFirst) {
          10,
          {"320 " + x + " 100 characters needed for Backgamm", "40 " + x + " 10 in this terminal.",
           "A smaller font usually makes room;", "the game goes on as soon as it fits.",
-          "Keys typed until then are ignored."}},
+          "Keys typed until then are ignored.", "Q leaves."}},
         {20,
          5,
          {"320 " + x + " 100 characters", "20 " + x + " 5 in this termi", "A smaller font usual",
@@ -826,11 +826,12 @@ TEST(TerminalHostPty, FrameDecodesToThePictureAndKeysArriveAsKeyTexts) {
 }
 
 TEST(TerminalHostPty, TooSmallUntilResizedThenRestoredAfterSigterm) {
-    PtyRun run({"change", 80, 24});
+    PtyRun run({"change", 60, 20});
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(run.readUntil(
-        [&] { return run.terminal.screenContains("80 \xc3\x97 24 in this terminal."); }));
-    EXPECT_TRUE(run.terminal.screenContains("320 \xc3\x97 100 characters"));
+        [&] { return run.terminal.screenContains("60 \xc3\x97 20 in this terminal."); }));
+    // Even the board in text needs 80 x 24.
+    EXPECT_TRUE(run.terminal.screenContains("80 \xc3\x97 24 characters"));
 
     // Larger: the game appears at once; the kernel tells the child with SIGWINCH.
     run.resize(320, 100);
@@ -891,12 +892,12 @@ TEST(TerminalHostPty, EveryOtherWayOutGivesTheTerminalBack) {
 }
 
 TEST(TerminalHostPty, KeysTypedWhileTooSmallAreDroppedAndCounted) {
-    PtyRun run({"keys", 80, 24});
+    PtyRun run({"keys", 60, 20});
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(run.readUntil(
-        [&] { return run.terminal.screenContains("80 \xc3\x97 24 in this terminal."); }));
+        [&] { return run.terminal.screenContains("60 \xc3\x97 20 in this terminal."); }));
     EXPECT_TRUE(run.terminal.screenContains("Keys typed until then are ignored."));
-    run.type(" q");
+    run.type(" a");
     ASSERT_TRUE(run.readUntil([&] { return run.terminal.screenContains("(2 so far)."); }));
 
     run.resize(320, 100);
@@ -906,6 +907,19 @@ TEST(TerminalHostPty, KeysTypedWhileTooSmallAreDroppedAndCounted) {
     // Only the key typed once the picture could be seen reached the game.
     EXPECT_NE(run.output.find("KEYS 51\r"), std::string::npos)
         << run.output.substr(run.output.rfind("KEYS"));
+}
+
+TEST(TerminalHostPty, TooSmallEvenForTheTextViewQAndCtrlCLeave) {
+    for (const auto& [key, status] : {std::pair{"Q", 0}, {"q", 0}, {"\x03", 128 + SIGINT}}) {
+        SCOPED_TRACE(key);
+        PtyRun run({"keys", 40, 10});
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(run.readUntil([&] { return run.terminal.screenContains("Q leaves."); }));
+        run.type(key);
+        EXPECT_EQ(run.finish(), status);
+        EXPECT_FALSE(run.terminal.alternateScreen);
+        EXPECT_TRUE(run.modes().c_lflag & ECHO);
+    }
 }
 
 TEST(TerminalHostPty, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
