@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/headless_run.h"
-#include "app/session.h"
+#include "app/journal_files.h"
 #include "host/key_help.h"
 #include "host/options.h"
 #include "host/settings.h"

@@ -28,7 +28,8 @@ add_library(backgammon_browser STATIC src/host/browser_host.cpp src/host/browser
 target_link_libraries(backgammon_browser PUBLIC backgammon_game backgammon_host)
 
 # The program around it, once for both ways of getting the page.
-add_library(backgammon_browser_program OBJECT web/browser_main.cpp src/app/play.cpp)
+add_library(backgammon_browser_program OBJECT web/browser_main.cpp src/app/play.cpp
+  src/app/session.cpp)
 target_link_libraries(backgammon_browser_program PUBLIC backgammon_browser)
 
 set(BACKGAMMON_PAGE_LINK

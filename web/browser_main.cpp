@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/play.h"
+#include "app/session.h"
 #include "host/browser_host.h"
 #include "host/browser_keys.h"
 #include "host/journal.h"
@@ -51,15 +51,21 @@ EMSCRIPTEN_KEEPALIVE int bg_key(const char* key, unsigned modifiers) {
 
 namespace {
 
-void store(std::string_view text) {
-    bg_journal_write(text.data(), static_cast<int>(text.size()));
-}
-
 void notice(const std::string& why) {
     const std::string line =
         "The saved game could not be continued (" + why + "); a new one began.";
     bg_notice(line.c_str());
 }
+
+// The page's storage as a session's journal.
+class PageJournal : public bg::JournalOutput {
+  public:
+    // Continuing, the page stores after the stored session; otherwise in place of it.
+    explicit PageJournal(bool continuing) { bg_journal_begin(continuing ? 1 : 0); }
+    void write(std::string_view text) override {
+        bg_journal_write(text.data(), static_cast<int>(text.size()));
+    }
+};
 
 // The stored session when it can be continued: not ended with the quit, and whole.
 std::optional<bg::KeyScript> storedSession() {
@@ -79,48 +85,44 @@ std::optional<bg::KeyScript> storedSession() {
     }
 }
 
-// Goes on with the stored session; nullopt when it cannot, or when it had already ended.
-std::optional<int> continueSession(bg::BrowserHost& host, bg::KeyScript earlier) {
-    std::unique_ptr<bg::RecordingHost> recorder;
-    bg::ReplayHost* replay = nullptr;
-    const auto goLive = [&]() -> bg::Host& {
-        bg_journal_begin(1);
-        recorder = std::make_unique<bg::RecordingHost>(host, store, replay->lastMark());
-        return *recorder;
-    };
-    bool quit = false;
-    try {
-        bg::ReplayHost replaying(std::move(earlier), goLive);
-        replay = &replaying;
-        const int status = bg::playGame(replaying, &quit);
-        // A session that ends within its journal had quit, though its last line was lost.
-        if (!replaying.handedOver()) return std::nullopt;
-        recorder->finish(quit);
-        return status;
-    } catch (const bg::ScriptMismatch& e) {
-        // Nothing of it was shown: the new game starts on a clean page.
-        notice(e.what());
-        return std::nullopt;
-    }
+std::unique_ptr<bg::Host> makeHost() {
+    auto host = std::make_unique<bg::BrowserHost>();
+    running = host.get();
+    return host;
 }
 
-int playSession(bg::BrowserHost& host) {
-    if (auto earlier = storedSession())
-        if (auto status = continueSession(host, std::move(*earlier))) return *status;
-    bg_journal_begin(0);
-    bg::RecordingHost recorder(host, store);
-    bool quit = false;
-    const int status = bg::playGame(recorder, &quit);
-    recorder.finish(quit);
+void hostGone(bg::Host&) {
+    running = nullptr;
+}
+
+// Goes on with the stored session, or begins a new one when there is none, when it does not
+// fit the game (nothing of it was shown) or when it had already ended.
+int playSession() {
+    if (auto earlier = storedSession()) {
+        try {
+            bg::Session session(makeHost);
+            if (const auto status = session.resume(std::move(*earlier), [](bg::Host&) {
+                    return std::unique_ptr<bg::JournalOutput>(std::make_unique<PageJournal>(true));
+                })) {
+                session.close(hostGone);
+                return *status;
+            }
+        } catch (const bg::ScriptMismatch& e) {
+            notice(e.what());
+        }
+    }
+    bg::Session session(makeHost);
+    const int status = session.fresh([](bg::Host&) {
+        return std::unique_ptr<bg::JournalOutput>(std::make_unique<PageJournal>(false));
+    });
+    session.close(hostGone);
     return status;
 }
 
 }  // namespace
 
 int main() {
-    bg::BrowserHost host;
-    running = &host;
-    const int status = playSession(host);
+    const int status = playSession();
     running = nullptr;
     bg_ended(status);
     return status;

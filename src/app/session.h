@@ -1,48 +1,79 @@
 #pragma once
-// An interactive session: the live host with its journal, a continued session, or a
-// replay. Journals live under $XDG_STATE_HOME/backgammon/ (~/.local/state/backgammon/),
-// one file per session, mode 600; the oldest beyond kKeptJournals are removed.
+// An interactive session: the live host, the recorder above it and the journal it writes.
+// It begins one of three ways: fresh, going on from a journal, or watching one again. The
+// native program keeps journals in files (app/journal_files.h), the page in its storage.
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "display/host.h"
+#include "host/key_script.h"
 
 namespace bg {
 
-inline constexpr int kKeptJournals = 20;
+class RecordingHost;
 
-struct SessionOptions {
-    bool journal = true;
-    bool continueLast = false;
-    std::optional<std::string> replay;  // a journal to play back
-    int speed = 1;
-    std::string folder;  // where journals live; empty: journalFolder()
-    // Called with the live host when the game has ended, before the host closes.
-    std::function<void(Host&)> beforeClose;
-    // Shows the player a short line on the live host, where it can (the window's title):
-    // a game started from the menu never shows standard error.
-    std::function<void(Host&, const std::string&)> tell;
+// Where a session's journal goes: a file held under its lock, or the page's storage.
+class JournalOutput {
+  public:
+    virtual ~JournalOutput() = default;
+    // Whole lines, to be stored at once.
+    virtual void write(std::string_view lines) = 0;
+    // Why the rest was not recorded, once a write has failed; empty while all is well.
+    virtual std::string problem() const { return {}; }
 };
-
-// $XDG_STATE_HOME/backgammon, or ~/.local/state/backgammon; empty when neither is known.
-std::string journalFolder();
-
-// The journals in folder, oldest first.
-std::vector<std::string> listJournals(const std::string& folder);
-
-// The newest journal that did not end with the quit sequence.
-std::optional<std::string> latestUnfinishedJournal(const std::string& folder);
 
 // Makes the live host; throws std::runtime_error with one line when there is none.
 using MakeHost = std::function<std::unique_ptr<Host>()>;
+// Makes the output a session is recorded into, once its live host is up; nullptr: none.
+using MakeOutput = std::function<std::unique_ptr<JournalOutput>(Host& live)>;
 
-// Plays a session; returns the exit status. Problems and warnings are one line each on err,
-// written once the live host has given the screen back.
-int playSession(const SessionOptions& options, const MakeHost& makeHost, std::ostream& err);
+// One session. The journal's output is made first and goes last, so the lock on a journal
+// file covers everything written to it; the live host is made when the game first needs it
+// (a run that cannot start shows nothing) and the recorder above it. Closing writes the
+// recorder's last line, lets the caller see the live host a last time, gives the screen
+// back, and only then lets the journal go. The destructor does the same without the last
+// line, after an error.
+class Session {
+  public:
+    explicit Session(MakeHost makeHost);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // A new session, recorded into what makeOutput gives once the live host is up.
+    int fresh(const MakeOutput& makeOutput);
+    // Goes on from a journal: it is replayed at once with nothing shown and no sound, then
+    // the live host takes over, recorded into makeOutput's output from the key time the
+    // journal reached. nullopt when the journal holds the whole session to its quit: no
+    // live host was made. A journal that does not fit throws ScriptMismatch, before
+    // anything is shown.
+    std::optional<int> resume(KeyScript earlier, const MakeOutput& makeOutput);
+    // Watches a journal again at the pace it was played, speed times faster; ended is
+    // called with the live host at the journal's end.
+    int replay(KeyScript journal, int speed, const std::function<void(Host&)>& ended);
+
+    // Ends the session; beforeClose sees the live host, if one was made, before it goes.
+    void close(const std::function<void(Host&)>& beforeClose = {});
+
+    Host* live() const { return live_.get(); }
+    // Whether the game ended through its quit sequence.
+    bool quit() const { return quit_; }
+    // Why the journal's output stopped recording (a write failed); empty while it records.
+    std::string journalProblem() const;
+
+  private:
+    Host& goLive(const MakeOutput& makeOutput, long long fromMillis, bool continuing);
+
+    MakeHost makeHost_;
+    std::unique_ptr<JournalOutput> output_;  // first made, last gone
+    std::unique_ptr<Host> live_;
+    std::unique_ptr<RecordingHost> recorder_;
+    bool quit_ = false;
+    std::string problem_;  // the output's, once it is gone
+};
 
 }  // namespace bg

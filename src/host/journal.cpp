@@ -18,11 +18,6 @@ std::string keyToken(std::string_view key) {
 
 // ---- recording ----
 
-namespace {
-constexpr std::string_view kJournalHeader =
-    "# backgammon journal: backgammon --headless --keys FILE plays the session again\n";
-}
-
 RecordingHost::RecordingHost(Host& inner, Sink sink)
     : inner_(inner), sink_(std::move(sink)), origin_(inner.now()), lastWrite_(origin_) {
     write(std::string(kJournalHeader) + "JOURNAL=" + std::to_string(kJournalFormat) + "\n");
@@ -52,9 +47,15 @@ void RecordingHost::write(std::string line) {
     lastWrite_ = inner_.now();
 }
 
+// A run of empty polls goes down with the time it reached: a reader can tell a real wait
+// from a crafted one.
+void RecordingHost::writeWaits() {
+    write("@" + std::to_string(millis()) + "\n");
+}
+
 void RecordingHost::show(const Picture& picture) {
     inner_.show(picture);
-    if (pendingWaits_ > 0 && inner_.now() - lastWrite_ >= kWaitsEvery) write("");
+    if (pendingWaits_ > 0 && inner_.now() - lastWrite_ >= kWaitsEvery) writeWaits();
 }
 
 std::optional<std::string> RecordingHost::nextKey() {
@@ -75,7 +76,7 @@ LocalTime RecordingHost::localTime() {
 
 void RecordingHost::finish(bool quit) {
     if (finished_) return;
-    if (pendingWaits_ > 0) write("");
+    if (pendingWaits_ > 0) writeWaits();
     if (quit) sink_(kJournalQuitLine);
     finished_ = true;
 }
@@ -119,9 +120,28 @@ void ReplayHost::stopOnLiveKey() {
     if (live_->nextKey()) throw ProgramExit{0};
 }
 
+// A live host's wait is not cut short by a key: a paced replay waits in short steps and
+// looks for the viewer's key after each.
+void ReplayHost::waitLive(Nanos liveDeadline) {
+    for (Nanos t = live_->now(); t < liveDeadline; t = live_->now()) {
+        live_->waitUntil(std::min(liveDeadline, t + kStopWithin));
+        stopOnLiveKey();
+    }
+}
+
+void ReplayHost::reachEnd() {
+    if (atEnd_) return;
+    atEnd_ = true;
+    if (picture_) last_ = *picture_;
+    if (ended_) ended_();
+}
+
 void ReplayHost::show(const Picture& picture) {
     picture_ = &picture;
-    if (!replaying()) live_->show(picture);
+    if (atEnd_)
+        live_->show(last_);
+    else if (!replaying())
+        live_->show(picture);
 }
 
 std::optional<std::string> ReplayHost::nextKey() {
@@ -129,7 +149,10 @@ std::optional<std::string> ReplayHost::nextKey() {
     if (paced_) stopOnLiveKey();
     switch (cursor_.peek(journal_)) {
         case ScriptCursor::Next::End:
-            if (paced_) return std::nullopt;  // the game waits for the viewer's key
+            if (paced_) {
+                reachEnd();
+                return std::nullopt;  // the game waits for the viewer's key
+            }
             handOver();
             return live_->nextKey();
         case ScriptCursor::Next::TimeRead:
@@ -139,13 +162,10 @@ std::optional<std::string> ReplayHost::nextKey() {
         case ScriptCursor::Next::Key:
             if (paced_ && cursor_.lastMark() >= 0) {
                 const Nanos due = start_ + std::chrono::milliseconds(cursor_.lastMark());
-                while (now() < due) {
-                    // The game drew since it last waited: the viewer sees that while the
-                    // player thinks.
-                    if (picture_) live_->show(*picture_);
-                    waitUntil(due);
-                    stopOnLiveKey();
-                }
+                // The game drew since it last waited: the viewer sees that while the
+                // player thinks.
+                if (now() < due && picture_) live_->show(*picture_);
+                waitLive(start_ + (due - start_) / speed_);
             }
             return cursor_.takePoll(journal_);
         case ScriptCursor::Next::Waits:
@@ -161,7 +181,7 @@ Nanos ReplayHost::now() {
 
 void ReplayHost::waitUntil(Nanos deadline) {
     if (paced_) {
-        live_->waitUntil(start_ + (deadline - start_) / speed_);
+        waitLive(start_ + (deadline - start_) / speed_);
     } else if (replaying()) {
         clock_ = std::max(clock_, deadline);
     } else {
@@ -183,7 +203,7 @@ void ReplayHost::idle() {
 }
 
 void ReplayHost::play(const Tone& tone) {
-    if (!paced_ && replaying()) return;
+    if ((!paced_ && replaying()) || atEnd_) return;
     Tone t = tone;
     if (paced_) {
         t.start = start_ + (tone.start - start_) / speed_;

@@ -20,6 +20,11 @@ namespace bg {
 // The script token for a key text: its name, the character itself, CODE=N or SCAN=N.
 std::string keyToken(std::string_view key);
 
+// The line a journal begins with: what tells one of this program's journals from a file
+// that only has a journal's name.
+inline constexpr std::string_view kJournalHeader =
+    "# backgammon journal: backgammon --headless --keys FILE plays the session again\n";
+
 // The marker a journal ends with when the game was quit; a journal without it can be
 // continued.
 inline constexpr std::string_view kJournalQuitLine = "# quit\n";
@@ -48,13 +53,15 @@ class RecordingHost : public Host {
     void setGraphicsScreen(bool on) override { inner_.setGraphicsScreen(on); }
     void watch(const GameView& view) override { inner_.watch(view); }
 
-    // How often a run of empty polls is written while it lasts, so that a session killed
-    // while the player waits loses little of it.
-    static constexpr Nanos kWaitsEvery{500'000'000};
+    // How often a run of empty polls is written while it lasts, with its time: a session
+    // killed while the player waits loses at most this much of the wait, and never a key,
+    // which is written at once.
+    static constexpr Nanos kWaitsEvery{10'000'000'000};
 
   private:
     long long millis();
     void write(std::string line);
+    void writeWaits();
 
     Host& inner_;
     Sink sink_;
@@ -68,13 +75,19 @@ class RecordingHost : public Host {
 // Answers the game from a journal. AtOnce replays it as fast as it goes, with nothing shown
 // and no sound, and makes the live host when the journal is used up; the game then plays on
 // there. AsPlayed plays it on the live host at the pace it was played, speed times faster;
-// a key pressed there ends the replay, and at the journal's end the game waits for one.
+// a key pressed there ends the replay within kStopWithin, and at the journal's end the last
+// picture stays, in silence, until one.
 class ReplayHost : public Host {
   public:
     ReplayHost(KeyScript journal, std::function<Host&()> goLive);
     ReplayHost(KeyScript journal, Host& live, int speed);
 
+    // Longest a viewer's key waits to stop a paced replay.
+    static constexpr Nanos kStopWithin{50'000'000};
+
     bool handedOver() const { return live_ != nullptr && !paced_; }
+    // Called once when a paced replay reaches the journal's end.
+    void onEnd(std::function<void()> ended) { ended_ = std::move(ended); }
     // The last key time the journal reached, in milliseconds.
     long long lastMark() const { return cursor_.lastMark(); }
 
@@ -93,6 +106,8 @@ class ReplayHost : public Host {
     void handOver();
     [[noreturn]] void mismatch(const std::string& what) const;
     void stopOnLiveKey();
+    void waitLive(Nanos liveDeadline);
+    void reachEnd();
 
     KeyScript journal_;
     ScriptCursor cursor_;
@@ -106,6 +121,9 @@ class ReplayHost : public Host {
     bool graphics_ = false;
     const Picture* picture_ = nullptr;  // the machine's picture, once shown
     const GameView* view_ = nullptr;    // the game's view, for the live host
+    std::function<void()> ended_;
+    bool atEnd_ = false;  // a paced replay past its journal: the last picture stays
+    Picture last_{};
 };
 
 }  // namespace bg

@@ -93,7 +93,8 @@ void KeyScript::addTimeRead(const LocalTime& when, std::uint64_t line) {
 }
 
 void KeyScript::addMark(long long millis) {
-    add(Kind::Mark, static_cast<std::uint32_t>(std::clamp<long long>(millis, 0, kValue)));
+    marks_.push_back(std::clamp<long long>(millis, 0, kMaxKeyMillis));
+    add(Kind::Mark, static_cast<std::uint32_t>(marks_.size() - 1));
 }
 
 void KeyScript::append(const KeyScript& other) {
@@ -132,7 +133,7 @@ long long KeyScript::pollsFrom(std::size_t k) const {
 
 std::size_t KeyScript::bytesHeld() const {
     return steps_.capacity() * sizeof(std::uint32_t) + others_.capacity() * sizeof(std::string) +
-           times_.capacity() * sizeof(TimeRead);
+           times_.capacity() * sizeof(TimeRead) + marks_.capacity() * sizeof(long long);
 }
 
 // ---- reading ----
@@ -200,7 +201,14 @@ std::string KeyScriptParser::where() const {
 }
 
 void KeyScriptParser::fail(const std::string& what) const {
-    throw KeyScriptError("key script: " + what);
+    throw KeyScriptError(prefix_ + what);
+}
+
+void KeyScriptParser::checkPolls(long long millis, const std::string& by) const {
+    if (waits_ <= std::max(0LL, millis) + keys_ + kPollSlack) return;
+    fail("the journal asks for " + std::to_string(waits_) + " empty polls by " + by +
+         ", more than a session of " + std::to_string(std::max(0LL, millis)) +
+         " ms could have made");
 }
 
 void KeyScriptParser::feed(std::string_view text) {
@@ -218,6 +226,7 @@ void KeyScriptParser::feed(std::string_view text) {
         }
         if (ch == '\n') {
             if (tokenLength_) endToken();
+            lineWaits_ = 0;
             comment_ = false;
             ++line_;
             column_ = 0;
@@ -258,11 +267,13 @@ void KeyScriptParser::endToken() {
         const auto c = static_cast<unsigned char>(token[0]);
         if (c < 32 || c > 126) unknown();
         script_.addKey(token);
+        ++keys_;
     } else if (const auto* named =
                    std::find_if(std::begin(keys::kKeyNames), std::end(keys::kKeyNames),
                                 [&](const keys::KeyName& k) { return k.name == token; });
                named != std::end(keys::kKeyNames)) {
         script_.addKey(named->text);
+        ++keys_;
     } else if (token.starts_with("CODE=") || token.starts_with("SCAN=")) {
         const std::string_view code = token.substr(5);
         int n = 0;
@@ -274,8 +285,10 @@ void KeyScriptParser::endToken() {
             script_.addKey(std::string(1, static_cast<char>(n)));
         else
             script_.addKey(keys::scan(n));
+        ++keys_;
     } else if (token == "WAIT") {
         script_.addWaits(1);
+        addedWaits(1);
     } else if (token.starts_with("WAIT*")) {
         const std::string_view count = token.substr(5);
         long n = 0;
@@ -284,6 +297,7 @@ void KeyScriptParser::endToken() {
             fail("bad wait count in " + quotedToken(token, tokenLength_) + where() +
                  " (use WAIT*N with N from 0 to " + std::to_string(kMaxWaits) + ")");
         script_.addWaits(n);
+        addedWaits(n);
     } else if (token.starts_with("JOURNAL=")) {
         if (!first) fail("JOURNAL= may only be the first token" + where());
         if (token != "JOURNAL=" + std::to_string(kJournalFormat))
@@ -302,10 +316,21 @@ void KeyScriptParser::endToken() {
         const std::string_view millis = token.substr(1);
         long long n = 0;
         const auto [end, ec] = std::from_chars(millis.data(), millis.data() + millis.size(), n);
-        if (ec != std::errc{} || end != millis.data() + millis.size() || n < 0 ||
-            n > KeyScript::kValue)
+        if (ec != std::errc{} || end != millis.data() + millis.size() || n < 0 || n > kMaxKeyMillis)
             fail("bad key time " + quotedToken(token, tokenLength_) + where() +
-                 " (use @MS with MS from 0 to " + std::to_string(KeyScript::kValue) + ")");
+                 " (use @MS with MS from 0 to " + std::to_string(kMaxKeyMillis) + ")");
+        if (script_.journal()) {
+            // One writer, whose clock only runs forwards: times that go back are two
+            // sessions written into one file.
+            if (n < lastMark_)
+                fail("the key time " + quotedToken(token, tokenLength_) + where() +
+                     " goes back before @" + std::to_string(lastMark_) + " at line " +
+                     std::to_string(markLine_) + ", column " + std::to_string(markColumn_));
+            checkPolls(n, "line " + std::to_string(tokenLine_));
+            lastMark_ = n;
+            markLine_ = tokenLine_;
+            markColumn_ = tokenColumn_;
+        }
         script_.addMark(n);
     } else {
         unknown();
@@ -320,7 +345,17 @@ KeyScript KeyScriptParser::finish() {
         fail("the journal ends in the middle of line " + std::to_string(line_) +
              ": it was cut short");
     if (tokenLength_) endToken();
+    if (script_.journal()) checkPolls(lastMark_, "its end");
     return std::move(script_);
+}
+
+void KeyScriptParser::addedWaits(long long n) {
+    waits_ += n;
+    lineWaits_ += n;
+    if (script_.journal() && lineWaits_ > kPollSlack)
+        fail("the journal asks for " + std::to_string(lineWaits_) + " empty polls on line " +
+             std::to_string(line_) + ", more than " + std::to_string(kPollSlack) +
+             " (a session writes them down every ten seconds)");
 }
 
 KeyScript parseKeyScript(std::string_view text) {
@@ -329,30 +364,58 @@ KeyScript parseKeyScript(std::string_view text) {
     return parser.finish();
 }
 
-KeyScript readKeyScriptFile(const std::string& path) {
-    const auto cannot = [&](const std::string& why) {
-        return KeyScriptError("cannot read key file " + path + ": " + why);
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw cannot(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+namespace {
+
+// Reads fd to its end into parser; what names the file in an error that is not the
+// parser's.
+KeyScript readAll(int fd, KeyScriptParser& parser, const std::string& what) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw cannot("it is a folder");
-    KeyScriptParser parser;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw KeyScriptError(what + "it is a folder");
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw cannot(std::strerror(errno));
+            throw KeyScriptError(what + std::strerror(errno));
         }
         if (got == 0) break;
         parser.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
     return parser.finish();
+}
+
+KeyScript readFile(const std::string& path, const std::string& cannot, const std::string& prefix) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw KeyScriptError(cannot + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    KeyScriptParser parser(prefix);
+    return readAll(fd, parser, cannot);
+}
+
+void mustBeJournal(const KeyScript& script, const std::string& prefix) {
+    if (!script.journal())
+        throw KeyScriptError(prefix + "it is not a journal (it does not begin with JOURNAL=" +
+                             std::to_string(kJournalFormat) + ")");
+}
+
+}  // namespace
+
+KeyScript readKeyScriptFile(const std::string& path) {
+    return readFile(path, "cannot read key file " + path + ": ", "key script: ");
+}
+
+KeyScript readJournalFile(const std::string& path) {
+    return readFile(path, "cannot read the journal " + path + ": ", "the journal " + path + ": ");
+}
+
+KeyScript readJournal(int fd) {
+    KeyScriptParser parser("");
+    KeyScript script = readAll(fd, parser, "");
+    mustBeJournal(script, "");
+    return script;
 }
 
 }  // namespace bg

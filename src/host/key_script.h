@@ -7,12 +7,14 @@
 // N, for keys that have no name (and '#', which would start a comment).
 //
 // Journals are key scripts with three more tokens: JOURNAL=1 first (the format),
-// TIME=HH:MM:SS,MM-DD-YYYY for a read of the local time and date, and @MS for the time of
-// the next key in milliseconds since the session began. A journal always ends with a line
-// end; one that does not was cut short.
+// TIME=HH:MM:SS,MM-DD-YYYY for a read of the local time and date, and @MS for the time in
+// milliseconds since the session began of the key that follows, or of the run of empty
+// polls before it. A journal always ends with a line end; one that does not was cut short.
+// Its key times never go back, and it asks for no more empty polls than a session of its
+// length could have made: a crafted one cannot keep the program busy for hours.
 //
 // A script is parsed while it is read and stops at the first error. It may be at most
-// kMaxKeyScriptBytes long, and it is held in four bytes a step.
+// kMaxKeyScriptBytes long, and it is held in four bytes a step (twelve for a key time).
 
 #include <cstdint>
 #include <initializer_list>
@@ -38,6 +40,14 @@ struct ScriptStep {
 
 inline constexpr std::size_t kMaxKeyScriptBytes = 64u << 20;  // 64 MiB
 inline constexpr int kJournalFormat = 1;
+// The longest key time read, in milliseconds (about 31 years): far beyond any session, and
+// short enough that the program's clock in nanoseconds cannot overflow.
+inline constexpr long long kMaxKeyMillis = 1'000'000'000'000;
+// The most empty polls a journal may ask for: one a millisecond of the session's time (the
+// headless host's idle step; the live hosts poll at most a few dozen times a second), one
+// more for each key (a key can end a wait at once), and kPollSlack besides. A journal writes
+// a run of empty polls down at least every ten seconds, so one line holds at most kPollSlack.
+inline constexpr long long kPollSlack = 20'000;
 
 class KeyScript {
   public:
@@ -64,13 +74,14 @@ class KeyScript {
     long long waits(std::size_t k) const { return steps_[k] & kValue; }
     LocalTime timeRead(std::size_t k) const { return times_[steps_[k] & kValue].when; }
     std::uint64_t timeReadLine(std::size_t k) const { return times_[steps_[k] & kValue].line; }
-    long long markMillis(std::size_t k) const { return steps_[k] & kValue; }
+    long long markMillis(std::size_t k) const { return marks_[steps_[k] & kValue]; }
     // Keys and empty polls from step k on.
     long long pollsFrom(std::size_t k) const;
     std::size_t bytesHeld() const;
 
     bool operator==(const KeyScript& other) const {
-        return steps_ == other.steps_ && others_ == other.others_ && times_ == other.times_;
+        return steps_ == other.steps_ && others_ == other.others_ && times_ == other.times_ &&
+               marks_ == other.marks_;
     }
 
     static constexpr std::uint32_t kValue = (1u << 30) - 1;
@@ -90,6 +101,7 @@ class KeyScript {
     std::vector<std::uint32_t> steps_;
     std::vector<std::string> others_;
     std::vector<TimeRead> times_;
+    std::vector<long long> marks_;  // key times, which outgrow a step's 30 bits in 12 days
     bool journal_ = false;
 };
 
@@ -129,14 +141,20 @@ struct ScriptMismatch : std::runtime_error {
 // one line naming the problem, its line and column.
 class KeyScriptParser {
   public:
+    // prefix begins every error: a key script names itself, a journal's reader names the
+    // journal.
+    explicit KeyScriptParser(std::string prefix = "key script: ") : prefix_(std::move(prefix)) {}
     void feed(std::string_view text);
     KeyScript finish();
 
   private:
     void endToken();
+    void checkPolls(long long millis, const std::string& by) const;
+    void addedWaits(long long n);
     [[noreturn]] void fail(const std::string& what) const;
     std::string where() const;
 
+    std::string prefix_;
     KeyScript script_;
     std::string token_;            // the token being read, its first bytes
     std::size_t tokenLength_ = 0;  // and its whole length
@@ -146,12 +164,21 @@ class KeyScriptParser {
     std::size_t tokens_ = 0;
     bool comment_ = false;
     char last_ = '\n';
+    // A journal's tally: its last key time, its keys and empty polls, those of this line.
+    long long lastMark_ = -1;
+    std::uint64_t markLine_ = 0, markColumn_ = 0;
+    long long keys_ = 0, waits_ = 0, lineWaits_ = 0;
 };
 
 KeyScript parseKeyScript(std::string_view text);
 
 // Reads and parses a key file; KeyScriptError says why one cannot be read.
 KeyScript readKeyScriptFile(const std::string& path);
+// Reads and parses a journal to watch again: the errors name a journal.
+KeyScript readJournalFile(const std::string& path);
+// A journal from a file already open (one held under its lock); one that does not begin
+// with JOURNAL= is refused, and the errors name no file, for the caller to say which.
+KeyScript readJournal(int fd);
 
 // A token as an error message shows it: control and non-ASCII bytes escaped, cut short.
 std::string quotedToken(std::string_view token, std::size_t wholeLength);

@@ -3,16 +3,22 @@
 
 #include "host/journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/headless_run.h"
+#include "app/journal_files.h"
 #include "app/play.h"
-#include "app/session.h"
 #include "display/machine.h"
 #include "display/screen_reader.h"
 #include "game/game.h"
@@ -185,6 +191,16 @@ TEST(Journal, WritesTimeReadsKeysWithTheirTimesAndRunsOfWaits) {
     EXPECT_TRUE(l[4].ends_with(" SPACE")) << l[4];
     EXPECT_EQ(l.back(), "# quit");
     EXPECT_EQ(journal.back(), '\n');
+    // A long wait goes down every ten seconds with its time, not at every poll.
+    const std::string waited = record("WAIT*25000 SPACE q Q Q");
+    std::vector<std::string> runs;
+    std::istringstream wl(waited);
+    for (std::string line; std::getline(wl, line);)
+        if (line.starts_with("WAIT")) runs.push_back(line);
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs[0], "WAIT*10001 @10000");  // the first poll is at the start
+    EXPECT_EQ(runs[1], "WAIT*10000 @20000");
+    EXPECT_EQ(runs[2], "WAIT*4999 @25000 SPACE");
     // The tokens of keys without a name read back as the same keys.
     for (const std::string& key :
          {std::string("#"), std::string("\t"), keys::scan(59), std::string("\xe9"),
@@ -211,6 +227,13 @@ TEST(Journal, BadJournalsGetOneClearLine) {
         {"JOURNAL=1\nTIME=25:00:00,01-01-2026\n", "bad time read"},
         {noTimes, "the game reads the time where the journal has a key"},
         {timeAtAKey, "where the game waits for a key"},
+        // Two games written into one file.
+        {"JOURNAL=1\n@900 SPACE\n@400 SPACE\n", "'@400' at line 3, column 1 goes back before @900"},
+        // More empty polls than a session could have made: on one line, or in its time.
+        {"JOURNAL=1\nWAIT*10000000\n", "20000"},
+        {"JOURNAL=1\nWAIT*15000\nWAIT*15000\n", "30000 empty polls by its end"},
+        {"JOURNAL=1\nWAIT*15000 @100 SPACE\nWAIT*15000 @200 SPACE\n",
+         "more than a session of 200 ms could have made"},
     };
     for (const Case& c : cases) {
         Options options;
@@ -245,12 +268,14 @@ TEST(Journal, AContinuedSessionEndsAsTheWholeOneAndItsJournalReplaysIt) {
         live.setScript(parseKeyScript(after));  // what the player types once back
         std::unique_ptr<RecordingHost> recorder;
         int tonesBeforeLive = 0;
+        ReplayHost* going = nullptr;
         ReplayHost replay(parseKeyScript(before), [&]() -> Host& {
             tonesBeforeLive = static_cast<int>(live.tones().size());
             recorder = std::make_unique<RecordingHost>(
-                live, [&](std::string_view t) { continued += t; }, 0);
+                live, [&](std::string_view t) { continued += t; }, going->lastMark());
             return *recorder;
         });
+        going = &replay;
         const Outcome o = playOn(replay, live);
         ASSERT_TRUE(replay.handedOver());
         recorder->finish(o.quit);
@@ -322,6 +347,66 @@ TEST(Journal, APacedReplayKeepsTheTimesKeysWereTypedAndAKeyStopsIt) {
     EXPECT_TRUE(game.winTypeName[1].empty());
 }
 
+// A viewer who presses a key once the clock has reached a time, and what was shown them.
+class Viewer : public HeadlessHost {
+  public:
+    Viewer(Nanos keyAt, const std::string& polls) : keyAt_(keyAt) {
+        setScript(parseKeyScript(polls));
+    }
+    std::optional<std::string> nextKey() override {
+        if (now() >= keyAt_) return std::string("x");
+        return HeadlessHost::nextKey();
+    }
+    void show(const Picture& p) override { shown.push_back(hashOf(p)); }
+    std::vector<std::uint64_t> shown;
+
+  private:
+    Nanos keyAt_;
+};
+
+TEST(Journal, AKeyStopsAPacedReplayAtOnceEvenInALongGapAndItsEndStays) {
+    // A key 3 s into the 7 s the player thought before LEFT.
+    const std::string journal =
+        "JOURNAL=1\nTIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\n@2000 SPACE\n"
+        "TIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\n@9000 LEFT\n";
+    for (int speed : {1, 3}) {
+        SCOPED_TRACE(speed);
+        const Nanos keyAt = std::chrono::milliseconds(5000 / speed);
+        Viewer viewer(keyAt, "WAIT*1000000");
+        ReplayHost replay(parseKeyScript(journal), viewer, speed);
+        Machine machine(replay);
+        Game game(machine);
+        EXPECT_THROW(game.runProgram(), ProgramExit);
+        EXPECT_LT(viewer.now(), keyAt + std::chrono::milliseconds(100));
+    }
+    // At its end, on the title with its rolling dice, the last picture stays and the end
+    // is told once.
+    Viewer viewer(std::chrono::hours(1), "WAIT*300");
+    ReplayHost replay(
+        parseKeyScript("JOURNAL=1\nTIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\n"
+                       "WAIT*40 @700\n"),
+        viewer, 1);
+    std::size_t shownAtEnd = 0;
+    int ends = 0;
+    replay.onEnd([&] {
+        ++ends;
+        shownAtEnd = viewer.shown.size();
+    });
+    Machine machine(replay);
+    Game game(machine);
+    EXPECT_THROW(game.runProgram(), ProgramExit);  // the viewer's polls run out
+    HeadlessHost alone;  // the same journal's last picture, played headless
+    alone.setLocalTime({"10:20:07", "12-20-2026"});
+    alone.setScript(parseKeyScript("WAIT*40"));
+    Machine aloneMachine(alone);
+    Game aloneGame(aloneMachine);
+    test::runUntilExit(aloneGame);
+    EXPECT_EQ(ends, 1);
+    ASSERT_GT(viewer.shown.size(), shownAtEnd + 50);
+    for (std::size_t k = shownAtEnd; k < viewer.shown.size(); ++k)
+        ASSERT_EQ(viewer.shown[k], hashOf(aloneMachine.picture())) << k;
+}
+
 // Sessions on the files: where journals go, their modes, continuing the last unfinished
 // one, pruning, and a journal that cannot be written.
 TEST(JournalFiles, SessionsAreRecordedContinuedAndPruned) {
@@ -371,15 +456,35 @@ TEST(JournalFiles, SessionsAreRecordedContinuedAndPruned) {
     EXPECT_EQ(lineCount(err.str()), 1);
     EXPECT_EQ(listJournals(options.folder).size(), 2u);
 
-    // The oldest go beyond the number kept.
+    // The oldest journals go beyond the number kept; nothing else does: not a file of the
+    // player's with a journal's name, not a journal a game holds, not a link's target,
+    // nothing that is not a regular file.
     options.continueLast = false;
+    const std::string old = std::string(kJournalHeader) + "JOURNAL=1\n";
     for (int k = 0; k < 30; ++k)
-        std::ofstream(options.folder + "/session-1999" + std::to_string(10 + k) + ".journal");
+        std::ofstream(options.folder + "/session-1999" + std::to_string(10 + k) + ".journal")
+            << old;
+    const std::string held = options.folder + "/session-199909.journal";
+    std::ofstream(held) << old;
+    const int holder = open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::ofstream(options.folder + "/session-0-notes.journal") << "my notes\n";
+    std::ofstream(state / "elsewhere.journal") << old;
+    fs::create_symlink(state / "elsewhere.journal", options.folder + "/session-0-link.journal");
+    ASSERT_EQ(mkfifo((options.folder + "/session-0-fifo.journal").c_str(), 0600), 0);
+    fs::create_directory(options.folder + "/session-0-folder.journal");
     typed = "SPACE";
     EXPECT_EQ(playSession(options, makeHost, err), 0);
+    close(holder);
     journals = listJournals(options.folder);
-    EXPECT_EQ(journals.size(), static_cast<std::size_t>(kKeptJournals));
-    EXPECT_EQ(fs::path(journals[0]).filename(), "session-199923.journal");  // 10 to 22 went
+    const std::vector<std::string> kept(journals.begin(), journals.begin() + 6);
+    EXPECT_EQ(kept, (std::vector<std::string>{options.folder + "/session-0-fifo.journal",
+                                              options.folder + "/session-0-folder.journal",
+                                              options.folder + "/session-0-link.journal",
+                                              options.folder + "/session-0-notes.journal", held,
+                                              options.folder + "/session-199923.journal"}));
+    EXPECT_EQ(journals.size(), 5u + kKeptJournals);  // 10 to 22 went; the held one counts
+    EXPECT_EQ(slurp(state / "elsewhere.journal"), old);
 }
 
 TEST(JournalFiles, ASessionThatQuitButLostItsMarkIsNotContinued) {
@@ -392,6 +497,7 @@ TEST(JournalFiles, ASessionThatQuitButLostItsMarkIsNotContinued) {
     quit.resize(quit.size() - kJournalQuitLine.size());
     const std::string old = options.folder + "/session-1.journal";
     std::ofstream(old) << quit;
+    ASSERT_TRUE(quit.starts_with(kJournalHeader));
     options.continueLast = true;
     std::ostringstream err;
     const MakeHost makeHost = [] {
@@ -431,7 +537,7 @@ TEST(JournalFiles, AJournalThatCannotBeWrittenCostsOneWarning) {
     // A journal that does not fit is refused before anything is shown.
     options.folder = state / "journals";
     fs::create_directory(options.folder);
-    std::ofstream(options.folder + "/session-1.journal") << "JOURNAL=1\nSPACE\n";
+    std::ofstream(options.folder + "/session-1.journal") << kJournalHeader << "JOURNAL=1\nSPACE\n";
     options.continueLast = true;
     std::ostringstream err2;
     bool made = false;
@@ -445,6 +551,180 @@ TEST(JournalFiles, AJournalThatCannotBeWrittenCostsOneWarning) {
               2);
     EXPECT_FALSE(made);
     EXPECT_NE(err2.str().find("cannot continue"), std::string::npos) << err2.str();
+}
+
+// A player at the headless host: the keys typed, and the last picture shown.
+class Player : public HeadlessHost {
+  public:
+    explicit Player(const std::string& keys) { setScript(parseKeyScript(keys)); }
+    void show(const Picture& p) override { shown = hashOf(p); }
+    std::uint64_t shown = 0;
+};
+
+// Sessions of the program's own in folder, each with the keys given; what the last one
+// showed and said.
+struct Sessions {
+    SessionOptions options;
+    std::string said;
+    std::uint64_t shown = 0;
+    std::function<std::unique_ptr<Player>(const std::string&)> player = [](const std::string& k) {
+        return std::make_unique<Player>(k);
+    };
+
+    explicit Sessions(const std::string& folder) {
+        options.folder = folder;
+        options.beforeClose = [this](Host& live) { shown = dynamic_cast<Player&>(live).shown; };
+    }
+    int play(const std::string& keys, bool continuing = false) {
+        options.continueLast = continuing;
+        shown = 0;
+        std::ostringstream err;
+        const int status = playSession(
+            options, [&] { return std::unique_ptr<Host>(player(keys)); }, err);
+        said = err.str();
+        return status;
+    }
+    std::vector<std::string> journals() const { return listJournals(options.folder); }
+};
+
+TEST(JournalFiles, AJournalAnotherGameHoldsAndAnythingButAFileArePassedOver) {
+    const test::TempFolder state("state");
+    Sessions sessions(state / "backgammon");
+    ASSERT_EQ(sessions.play("SPACE WAIT LEFT LEFT"), 0);
+    const auto first = sessions.journals();
+    ASSERT_EQ(first.size(), 1u);
+    const std::string before = slurp(first[0]);
+
+    // Another game plays it: a second game begins anew, and the first's journal is untouched.
+    {
+        const int other = open(first[0].c_str(), O_RDONLY);
+        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        EXPECT_EQ(sessions.play("SPACE WAIT RIGHT", true), 0);
+        close(other);
+    }
+    EXPECT_NE(sessions.said.find(first[0] + " is being played in another game; it is passed over"),
+              std::string::npos)
+        << sessions.said;
+    EXPECT_NE(sessions.said.find("no unfinished session"), std::string::npos);
+    EXPECT_EQ(lineCount(sessions.said), 2);
+    EXPECT_EQ(slurp(first[0]), before);
+    const auto both = sessions.journals();
+    ASSERT_EQ(both.size(), 2u);
+    const std::string second = both[1];
+
+    // A FIFO, a link and a folder named as the newest journals are not journals; the link's
+    // target goes on as it was. (The FIFO has a writer, so that an open that waits for one
+    // does not hang here but shows itself.)
+    const std::string folder = sessions.options.folder;
+    ASSERT_EQ(mkfifo((folder + "/session-9-fifo.journal").c_str(), 0600), 0);
+    const int writer = open((folder + "/session-9-fifo.journal").c_str(), O_RDWR | O_NONBLOCK);
+    fs::create_symlink(second, folder + "/session-9-link.journal");
+    fs::create_directory(folder + "/session-9-folder.journal");
+    EXPECT_EQ(latestUnfinishedJournal(folder), second);
+    const std::string secondBefore = slurp(second);
+    EXPECT_EQ(sessions.play("WAIT", true), 0);
+    close(writer);
+    EXPECT_TRUE(sessions.said.empty()) << sessions.said;
+    EXPECT_EQ(sessions.shown, replayHeadless(secondBefore).picture);
+    EXPECT_TRUE(slurp(second).starts_with(secondBefore));
+}
+
+// Mounts a small tmpfs for the test and unmounts it at the end.
+struct SmallDisk {
+    std::string path;
+    bool mounted = false;
+    SmallDisk(const std::string& at, const char* size) : path(at) {
+        fs::create_directory(path);
+        mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) umount2(path.c_str(), MNT_DETACH);
+    }
+};
+
+TEST(JournalFiles, OnAFullDiskTheJournalKeepsItsWholeLinesAndContinuesLater) {
+    const test::TempFolder state("state");
+    const SmallDisk disk(state / "disk", "size=16k,mode=700");
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    // A page of room for the journal: it fills in the middle of the first game.
+    std::ofstream(disk.path + "/filler") << std::string(12 * 1024, 'x');
+    Sessions sessions(disk.path + "/backgammon");
+    EXPECT_EQ(sessions.play(fiveGames()), 0);
+    EXPECT_NE(sessions.said.find("could not be written (No space left on device); the rest was "
+                                 "not recorded"),
+              std::string::npos)
+        << sessions.said;
+    EXPECT_EQ(lineCount(sessions.said), 1);
+    ASSERT_EQ(sessions.journals().size(), 1u);
+    const std::string recorded = slurp(sessions.journals()[0]);
+    ASSERT_GT(recorded.size(), 2000u);
+    EXPECT_EQ(recorded.back(), '\n');
+
+    // Room again: the session goes on from what was recorded.
+    fs::remove(disk.path + "/filler");
+    EXPECT_EQ(sessions.play("WAIT", true), 0);
+    EXPECT_TRUE(sessions.said.empty()) << sessions.said;
+    EXPECT_EQ(sessions.shown, replayHeadless(recorded).picture);
+}
+
+// A player whose clock jumps 2^31 ms (24 days) forward at the title.
+class LongSessionPlayer : public Player {
+  public:
+    using Player::Player;
+    void idle() override {
+        Player::idle();
+        if (++idles_ == 5) waitUntil(now() + std::chrono::milliseconds(1LL << 31));
+    }
+
+  private:
+    int idles_ = 0;
+};
+
+TEST(JournalFiles, ASessionLongerThanTwelveDaysIsRecordedAndContinued) {
+    const test::TempFolder state("state");
+    Sessions sessions(state / "backgammon");
+    sessions.player = [](const std::string& keys) {
+        return std::make_unique<LongSessionPlayer>(keys);
+    };
+    EXPECT_EQ(sessions.play("WAIT*10 SPACE WAIT LEFT LEFT SPACE"), 0);
+    const std::string recorded = slurp(sessions.journals().at(0));
+    EXPECT_NE(recorded.find(" @21474"), std::string::npos) << recorded;
+    EXPECT_EQ(sessions.play("WAIT RIGHT WAIT", true), 0);
+    EXPECT_TRUE(sessions.said.empty()) << sessions.said;
+    const std::string whole = slurp(sessions.journals().at(0));
+    EXPECT_TRUE(whole.starts_with(recorded));
+    EXPECT_EQ(sessions.shown, replayHeadless(whole).picture);
+}
+
+TEST(JournalFiles, AFolderOthersCanWriteIsClosedWhenItIsTheUsersAndRefusedOtherwise) {
+    const test::TempFolder state("state");
+    Sessions sessions(state / "backgammon");
+    fs::create_directory(sessions.options.folder);
+    chmod(sessions.options.folder.c_str(), 0777);
+    EXPECT_EQ(sessions.play("SPACE"), 0);
+    EXPECT_NE(sessions.said.find("could be written by others; it is now yours alone (mode 700)"),
+              std::string::npos)
+        << sessions.said;
+    EXPECT_EQ(lineCount(sessions.said), 1);
+    struct stat st {};
+    stat(sessions.options.folder.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(sessions.journals().size(), 1u);
+    EXPECT_EQ(sessions.play("SPACE"), 0);
+    EXPECT_TRUE(sessions.said.empty()) << sessions.said;  // said once
+
+    if (geteuid() != 0) GTEST_SKIP() << "a folder of somebody else's needs root to make";
+    ASSERT_EQ(chown(sessions.options.folder.c_str(), 4242, 4242), 0);
+    chmod(sessions.options.folder.c_str(), 0777);
+    for (bool continuing : {false, true}) {
+        EXPECT_EQ(sessions.play("SPACE", continuing), 0);
+        EXPECT_NE(sessions.said.find("can be written by others and is not yours"),
+                  std::string::npos)
+            << sessions.said;
+        EXPECT_EQ(sessions.journals().size(), 2u);
+        EXPECT_EQ(lineCount(sessions.said), 1);
+        EXPECT_NE(sessions.shown, 0u);  // the game was played all the same
+    }
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ Picture replayed(const std::string& journal) {
     return machine.picture();
 }
 
-// The journal in a session's state folder, and whether the game waits at its end (the
-// journal ends with a run of empty polls after the last key).
+// The journal in a session's state folder, and whether its game has begun: it has read
+// the time and date and polls the title's keys.
 std::string journalIn(const fs::path& state) {
     std::error_code none;
     if (!fs::is_directory(state / "backgammon", none)) return {};
@@ -119,10 +119,9 @@ std::string journalIn(const fs::path& state) {
 long keysIn(const std::string& journal) {
     return std::count(journal.begin(), journal.end(), '@');
 }
-bool waitsAtTheEnd(const std::string& j, std::size_t since) {
-    if (j.size() <= since || j.size() < 2) return false;
-    const std::string last = j.substr(j.rfind('\n', j.size() - 2) + 1);
-    return last.starts_with("WAIT") && last.find('@') == std::string::npos;
+bool begun(const std::string& j) {
+    const std::size_t first = j.find("TIME=");
+    return first != std::string::npos && j.find("TIME=", first + 1) != std::string::npos;
 }
 
 #if BACKGAMMON_HAVE_SDL
@@ -189,17 +188,18 @@ class LiveWindowJournal : public testing::Test {
     }
     std::string journal() { return journalIn(dir.path / "state"); }
 
-    // Types a key and waits until the journal has it and the game waits again.
+    // Types a key and waits until the journal has it and the window shows what the game
+    // drew for it: the journal's last picture. (The empty polls of a wait are written
+    // only every ten seconds; a key at once.)
     void type(const std::string& key) {
         const std::string before = journal();
         xdotool("key --clearmodifiers " + key);
         ASSERT_TRUE(eventually([&] { return keysIn(journal()) > keysIn(before); })) << key;
-        waitForIdle(journal().size());
+        const std::string expected = replayedPicture();
+        ASSERT_TRUE(eventually([&] { return shownPicture() == expected; })) << key;
     }
-    // Until the journal has grown past since and the game waits for a key: the window
-    // shows what it drew.
-    void waitForIdle(std::size_t since = 0) {
-        ASSERT_TRUE(eventually([&] { return waitsAtTheEnd(journal(), since); }));
+    void waitForTitle() {
+        ASSERT_TRUE(eventually([&] { return begun(journal()); }));
     }
 
     // F12: the picture the window shows, as the window saves it.
@@ -244,7 +244,7 @@ TEST_F(LiveWindowJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPicture)
         SCOPED_TRACE(ending);
         fs::remove_all(dir / "state");
         auto game = start({});
-        waitForIdle();
+        waitForTitle();
         for (const char* key : {"space", "space", "Left", "Left"}) type(key);
         const std::string last = shownPicture();
         ASSERT_FALSE(last.empty());
@@ -257,10 +257,8 @@ TEST_F(LiveWindowJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPicture)
         EXPECT_EQ(replayedPicture(), last);
 
         // Continued: the same picture, then on to the game-over prompt and the quit.
-        const std::size_t before = journal().size();
         auto again = start({"--continue"});
-        waitForIdle(before);
-        EXPECT_EQ(shownPicture(), last);
+        EXPECT_TRUE(eventually([&] { return shownPicture() == last; }));
         type("q");  // abandons the game
         EXPECT_EQ(shownPicture(), replayedPicture());
         xdotool("key --clearmodifiers Q");
@@ -370,14 +368,16 @@ class LiveTerminalJournal : public testing::Test {
     std::string journal() { return journalIn(dir.path / "state"); }
     Picture pane() { return decodePane(tmux("capture-pane -p -e -N -t game")); }
 
+    // Types a key and waits until the journal has it and the pane shows the journal's
+    // last picture.
     void type(const std::string& key) {
         const std::string before = journal();
         tmux("send-keys -t game " + key);
         ASSERT_TRUE(eventually([&] { return keysIn(journal()) > keysIn(before); })) << key;
-        waitForIdle(journal().size());
+        expectPane(replayed(journal()));
     }
-    void waitForIdle(std::size_t since = 0) {
-        ASSERT_TRUE(eventually([&] { return waitsAtTheEnd(journal(), since); }));
+    void waitForTitle() {
+        ASSERT_TRUE(eventually([&] { return begun(journal()); }));
     }
     // The pane once it shows the given picture, or a failure naming the pixels that differ.
     void expectPane(const Picture& expected) {
@@ -401,7 +401,7 @@ TEST_F(LiveTerminalJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPictur
         SCOPED_TRACE(ending);
         fs::remove_all(dir / "state");
         start("");
-        waitForIdle();
+        waitForTitle();
         for (const char* key : {"Space", "Space", "Left", "Left"}) type(key);
         const Picture last = replayed(journal());
         expectPane(last);  // the picture shown is the journal's last one
@@ -414,9 +414,7 @@ TEST_F(LiveTerminalJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPictur
         ASSERT_TRUE(eventually([&] { return ended(pid); }));
         EXPECT_EQ(replayed(journal()), last);
 
-        const std::size_t before = journal().size();
         start("--continue");
-        waitForIdle(before);
         expectPane(last);
         type("q");  // abandons the game
         expectPane(replayed(journal()));
