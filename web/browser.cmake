@@ -33,7 +33,9 @@ add_library(backgammon_browser_program OBJECT web/browser_main.cpp src/app/play.
 target_link_libraries(backgammon_browser_program PUBLIC backgammon_browser)
 
 set(BACKGAMMON_PAGE_LINK
-  -Os
+  # The small allocator: the game allocates a few strings a key and nothing while it
+  # searches, and the page is 6 KB smaller.
+  -Os -sMALLOC=emmalloc
   -sASYNCIFY -sASYNCIFY_IMPORTS=[bg_wait] -sASYNCIFY_STACK_SIZE=65536
   # What can never be on the stack while the game waits (the library's strings and
   # allocation, the key handler the page calls meanwhile): no code to unwind it, a tenth of

@@ -5,8 +5,8 @@ mergeInto(LibraryManager.library, {
       Module.page.sleep(ms, wakeUp);
     });
   },
-  bg_picture: function (indices) {
-    Module.page.picture(indices);
+  bg_picture: function (indices, cells) {
+    Module.page.picture(indices, cells);
   },
   bg_tone: function (frequency, units, startMs, endMs, nowMs) {
     Module.page.tone(frequency, units, startMs, endMs, nowMs);

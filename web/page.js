@@ -18,6 +18,7 @@
   var state = window.backgammon = {
     tones: [],        // every tone the game asked for, in order
     presents: 0,      // pictures put on the canvas
+    audio: null,      // the audio context, once a gesture has made it
     firstFrame: null, // page clock (ms since navigation) of the first one
     ended: false,
     problem: null,
@@ -34,24 +35,54 @@
   var colours = PALETTE.map(function (c) {
     return ((0xFF << 24) | (c[2] << 16) | (c[1] << 8) | c[0]) >>> 0;  // RGBA bytes in memory
   });
-  var pictureAt = 0, framePending = false;
+  var pictureAt = 0, cellsAt = 0, framePending = false;
+  var CELL = 8, COLUMNS = W / CELL, ROWS = H / CELL;
 
   // The game's picture changed: draw it at the next display frame, the latest one only.
-  function picture(indices) {
+  function picture(indices, cells) {
     pictureAt = indices;
+    cellsAt = cells;
     if (!framePending) {
       framePending = true;
       requestAnimationFrame(present);
     }
   }
 
+  // Only the 8 x 8 cells that changed are converted and put on the canvas, as rectangles:
+  // each row's runs of changed cells, a run joined to the one above when it is as wide.
   function present() {
     framePending = false;
+    var cells = HEAPU8.subarray(cellsAt, cellsAt + COLUMNS * ROWS);
     var from = HEAPU8.subarray(pictureAt, pictureAt + W * H);
-    for (var i = 0; i < W * H; ++i) pixels[i] = colours[from[i] & 3];
-    context.putImageData(image, 0, 0);
+    var open = [];  // the rectangles that may still grow downwards: [x0, x1, top row]
+    for (var row = 0; row <= ROWS; ++row) {
+      var runs = [];
+      for (var x = 0; row < ROWS && x < COLUMNS; ++x) {
+        if (!cells[row * COLUMNS + x]) continue;
+        var x1 = x;
+        while (x1 + 1 < COLUMNS && cells[row * COLUMNS + x1 + 1]) ++x1;
+        runs.push([x, x1, row]);
+        x = x1;
+      }
+      open.forEach(function (r) {
+        var same = runs.findIndex(function (n) { return n[0] === r[0] && n[1] === r[1]; });
+        if (same >= 0) {
+          runs[same] = r;
+          return;
+        }
+        draw(from, r[0] * CELL, r[2] * CELL, (r[1] + 1 - r[0]) * CELL, (row - r[2]) * CELL);
+      });
+      open = runs;
+    }
+    cells.fill(0);
     if (state.firstFrame === null) state.firstFrame = performance.now();
     ++state.presents;
+  }
+
+  function draw(from, x, y, w, h) {
+    for (var j = y; j < y + h; ++j)
+      for (var i = j * W + x, end = i + w; i < end; ++i) pixels[i] = colours[from[i] & 3];
+    context.putImageData(image, 0, 0, x, y, w, h);
   }
 
   // 4:3, every picture row the same whole number of device pixel rows, centred on black.
@@ -95,7 +126,9 @@
       if (wakeOnKey === finish) wakeOnKey = null;
       wakeUp();
     }
-    if (ms > 0) {
+    if (ms < 0) {
+      // Until the key: nothing else can change while the game waits at a still prompt.
+    } else if (ms > 0) {
       timer = setTimeout(finish, Math.ceil(ms));  // whole milliseconds, never early
     } else {
       soon.push(finish);
@@ -129,13 +162,18 @@
   }, true);
 
   // ---- sound ----
+  // A running audio context keeps two audio threads busy even in silence: once the last
+  // tone has ended it rests, and a key or the next tone wakes it.
+  var REST_AFTER_MS = 500;  // of silence after the last tone or key
   var audio = null, master = null;
   var runOffset = 0;  // audio clock minus the program's clock, in seconds, for the run sounding
   var audioEnd = 0;   // when the last scheduled tone ends on the audio clock
+  var resting = false, waking = false, restTimer = 0;
   var soundOn = true;
   try { soundOn = localStorage.getItem(SOUND_KEY) !== 'off'; } catch (e) { }
 
-  // Browsers start audio only after a person's gesture: the first key or click.
+  // Browsers start audio only after a person's gesture: the first key or click. Each key
+  // wakes the audio too, so that it runs again by the time the game answers with a tone.
   function startSound() {
     if (!audio) {
       var Context = window.AudioContext || window.webkitAudioContext;
@@ -145,32 +183,61 @@
       } catch (e) {
         return;
       }
-      audio.onstatechange = audioStarted;
+      state.audio = audio;
       master = audio.createGain();
       master.gain.value = soundOn ? VOLUME : 0;
       master.connect(audio.destination);
     }
-    if (audio.state === 'suspended') audio.resume();
+    wake();
+    restSoon();
+  }
+
+  function wake() {
+    if (!soundOn || (audio.state === 'running' && !resting) || waking) return;
+    waking = true;
+    resting = false;
+    audio.resume().then(audioStarted, function () { waking = false; });
+  }
+
+  function restSoon() {
+    clearTimeout(restTimer);
+    var left = Math.max(0, audioEnd - audio.currentTime) * 1000;
+    restTimer = setTimeout(rest, left + REST_AFTER_MS);
+  }
+
+  function rest() {
+    if (waking || waiting.length || resting) return;
+    if (audio.currentTime < audioEnd) return restSoon();
+    resting = true;
+    audio.suspend();
   }
 
   // A tone of the schedule: it sounds from start to end on the program's clock. A run of
   // tones keeps one offset to the audio clock, so the tones follow each other exactly.
   var programOrigin = 0;  // the page's clock when the program's clock read zero, in ms
-  var waiting = [];       // tones asked for while the audio was still starting
+  var waiting = [];       // tones asked for while the audio was starting or resting
 
   function tone(frequency, units, startMs, endMs, nowMs) {
     var entry = { frequency: frequency, units: units, start: startMs, end: endMs, asked: nowMs,
-                  audioStart: null };
+                  audioStart: null, late: null, whole: null };
     if (state.tones.length < 100000) state.tones.push(entry);
     programOrigin = performance.now() - nowMs;
     if (!audio || !soundOn) return;
-    if (audio.state === 'running') sound(entry, nowMs);
-    else if (waiting.length < 64) waiting.push(entry);
+    if (audio.state === 'running' && !resting && !waking) {
+      sound(entry, nowMs);
+      restSoon();
+    } else {
+      if (waiting.length < 64) waiting.push(entry);
+      wake();
+    }
   }
 
+  // A run starts at once, and whole: one asked while the audio woke starts when it is
+  // awake rather than losing its beginning. The page's clock reads entry.late
+  // milliseconds past the tone's start on the program's clock when it starts to sound.
   function sound(entry, nowMs) {
-    var t = audio.currentTime;
-    if (audioEnd <= t) runOffset = t + (audio.baseLatency || 0.01) - nowMs / 1000;
+    var t = audio.currentTime, latency = audio.baseLatency || 0.01;
+    if (audioEnd <= t) runOffset = t + latency - Math.min(nowMs, entry.start) / 1000;
     var from = entry.start / 1000 + runOffset, to = entry.end / 1000 + runOffset;
     if (to <= t) return;
     var oscillator = audio.createOscillator();
@@ -181,16 +248,20 @@
     oscillator.stop(to);
     audioEnd = to;
     entry.audioStart = from;
+    entry.whole = from >= t;
+    entry.late = nowMs - entry.start + (Math.max(from, t) - t - latency) * 1000;
   }
 
-  // The tones asked for while the audio started (the first key starts it, and the game
-  // rolls its dice at once) sound from where the schedule has got to.
+  // The tones asked for while the audio woke (the first key starts it, and the game rolls
+  // its dice at once) sound now, one run after the other.
   function audioStarted() {
-    if (audio.state !== 'running') return;
+    waking = false;
+    if (audio.state !== 'running' || resting) return;
     var nowMs = performance.now() - programOrigin;
     var pending = waiting;
     waiting = [];
     pending.forEach(function (entry) { if (soundOn) sound(entry, nowMs); });
+    restSoon();
   }
 
   function showSound() {

@@ -42,7 +42,9 @@ struct PointChanges {
     std::uint8_t places[128];                          // exposed places in seven bits
 };
 
-constexpr PointChanges makePointChanges() {
+// Computed at start-up rather than by the compiler: as data the table would be a tenth of
+// the page's download, and computing it takes a few microseconds.
+PointChanges makePointChanges() {
     PointChanges t{};
     for (long long j = 1; j <= 25; ++j) {
         const long long d = j + 3;
@@ -79,7 +81,7 @@ constexpr PointChanges makePointChanges() {
     return t;
 }
 
-constexpr PointChanges kPointChanges = makePointChanges();
+const PointChanges kPointChanges = makePointChanges();
 
 constexpr std::array<std::uint32_t, 27> kSlotBits = [] {
     std::array<std::uint32_t, 27> bits{};

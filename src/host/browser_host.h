@@ -5,6 +5,8 @@
 // page's key events, tones go to its Web Audio, and the local time is the browser's unless
 // the page's address fixes it.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "display/host.h"
@@ -34,10 +36,12 @@ class BrowserHost : public Host, private PacedScreen {
     void waitForEvent(Nanos until) override;
     void present(const Picture& picture, const Picture* before) override;
 
-    double origin_;                           // the page's clock at start-up, in milliseconds
-    Picture staged_{};                        // what the page draws at its next display frame
-    Nanos lastTurn_{-Pacing::kPumpInterval};  // when the page last had its turn
-    bool polling_ = false;                    // a poll is looking for a key
+    double origin_;  // the page's clock at start-up, in milliseconds
+    static constexpr int kCells = kScreenWidth / 8 * (kScreenHeight / 8);
+    Picture staged_{};                          // what the page draws at its next display frame
+    std::array<std::uint8_t, kCells> cells_{};  // 1: the 8 x 8 cell changed since the page drew
+    Nanos lastTurn_{-Pacing::kPumpInterval};    // when the page last had its turn
+    bool polling_ = false;                      // a poll is looking for a key
     Pacing pacing_{*this};
 };
 

@@ -44,6 +44,11 @@ void Pacing::show(const Picture& picture) {
 }
 
 std::optional<std::string> Pacing::nextKey() {
+    if (owedPolls_ > 0) {
+        --owedPolls_;
+        owedWait_ = true;
+        return std::nullopt;
+    }
     // Keys typed ahead are handed out without asking the host each time; its events are
     // still read now and then so that a close is not held up by them.
     if (keys_.empty() || screen_.now() - lastPump_ >= kPumpInterval) pump();
@@ -68,6 +73,10 @@ void Pacing::waitUntil(Nanos deadline) {
 }
 
 void Pacing::idle() {
+    if (owedWait_) {
+        owedWait_ = false;
+        return;
+    }
     pump();
     // A picture that changes from poll to poll (the title's rolling dice) is shown every
     // kMovingRefreshes refreshes; one that stays the same is polled only a few times a
@@ -75,6 +84,16 @@ void Pacing::idle() {
     const bool moving = (stale() || presents_ != presentsAtIdle_) && screen_.canPresent();
     presentIfDue();
     if (keysWaiting()) {
+        presentsAtIdle_ = presents_;
+        return;
+    }
+    if (!moving && waitForKeys_) {
+        // A poll every kPromptPoll would have found none until the one after the key came.
+        const Nanos start = screen_.now();
+        while (keys_.empty()) screen_.waitForEvent(kUntilKey);
+        const Nanos waited = screen_.now() - start;
+        owedPolls_ = waited > Nanos{0} ? (waited - Nanos{1}) / kPromptPoll : 0;
+        lastPump_ = screen_.now();
         presentsAtIdle_ = presents_;
         return;
     }

@@ -46,6 +46,9 @@ class Pacing {
     // again.
     static constexpr Nanos kPumpInterval{1'000'000};
 
+    // A wait with no end but a key.
+    static constexpr Nanos kUntilKey = Nanos::max();
+
     explicit Pacing(PacedScreen& screen) : screen_(screen) {}
 
     // The parts of a Host that pacing answers.
@@ -64,6 +67,11 @@ class Pacing {
     // The screen lost what it showed (exposed, resized, handed back): present again.
     void invalidate() { repaint_ = true; }
     void setRefresh(Nanos refresh) { refresh_ = refresh; }
+    // For a screen whose every wake costs (a page on a laptop's battery): at a prompt whose
+    // picture stands still the wait lasts until the key itself (waitForEvent(kUntilKey)),
+    // and the polls that would have found no key meanwhile are then made at once, so the
+    // game counts as many as with the polls, and its dice come out the same.
+    void setWaitForKeys(bool on) { waitForKeys_ = on; }
 
     Nanos refresh() const { return refresh_; }
     bool keysWaiting() const { return !keys_.empty() || tapWaiting(); }
@@ -93,6 +101,9 @@ class Pacing {
     Nanos refresh_{16'666'667};
     long long presents_ = 0;
     long long presentsAtIdle_ = 0;  // presents_ when the last prompt wait ended
+    bool waitForKeys_ = false;
+    long long owedPolls_ = 0;  // empty polls a wait for the key itself still owes the game
+    bool owedWait_ = false;    // the poll just made was owed: its wait is long over
 };
 
 }  // namespace bg

@@ -39,6 +39,10 @@ COMPUTER_TIME = "10:20:11"  # the computer starts with a 4 and a 2
 GAMES_TIME, GAMES_DATE = "12:34:24", "01-01-2026"  # the clock of tests/data/browser_games.keys
 FIVE_GAMES_CLOCK = ["--time", "12:34:04", "--date", "01-01-2026"]
 JOURNAL_KEY = "backgammon-journal"  # where the page keeps the session
+# A tone asked while the audio rests starts no later than this after it was asked: the page
+# wakes the audio at the key that leads to it.
+LATE_AFTER_REST_MS = 25
+PROMPT_POLL_MS = 200  # how often the game polls at a prompt whose picture stands still
 
 
 class Failure(Exception):
@@ -492,6 +496,38 @@ def check_page(browser, native, url, shots):
     return first_frame, busy
 
 
+def check_audio_rest(browser, native, url):
+    """The audio rests once the last tone has ended, and the next tone wakes it: it sounds
+    whole, starting when the game asked for it, as natively."""
+    browser.open("%s?time=%s&date=%s" % (url, TIME, DATE))
+    browser.wait("backgammon.presents > 0", "the first frame")
+    browser.press("SPACE")  # sound starts; the opening roll's tones
+    keys = ["SPACE", "RIGHT", "RIGHT"]
+    browser.press("RIGHT")
+    browser.press("RIGHT")
+    until_picture(browser, native.run(" ".join(keys))[0], "the cursor on an empty point")
+    browser.wait("backgammon.audio.state === 'suspended'", "the audio to rest", timeout=10)
+    before = browser.js("backgammon.tones.length")
+    browser.press("SPACE")  # a point of no checker of the human's: the low tone
+    keys.append("SPACE")
+    picture, tones = native.run(" ".join(keys))
+    until_picture(browser, picture, "the refused selection")
+    browser.wait("backgammon.tones.length > %d && backgammon.tones[%d].late !== null" %
+                 (before, before), "the low tone to sound")
+    got = browser.js("backgammon.tones.slice(%d)" % before)
+    if [(t["frequency"], t["units"]) for t in got] != [(f, u) for _, f, u in tones[before:]]:
+        raise Failure("after the audio rested the page played %s, natively %s" %
+                      (got, tones[before:]))
+    first = got[0]
+    if not first["whole"] or not 0 <= first["late"] <= LATE_AFTER_REST_MS:
+        raise Failure("after the audio rested the first tone started %.1f ms after it was "
+                      "asked for%s" % (first["late"], "" if first["whole"] else ", cut short"))
+    if browser.js("backgammon.audio.state") != "running":
+        raise Failure("the audio did not wake for the tone")
+    log("ok   the audio rests after the last tone; the next starts %.1f ms after it is asked, "
+        "whole" % first["late"])
+
+
 def check_reload(browser, native, url):
     """A reload mid-game continues the session: the same picture without a sound, then play
     goes on; a session that quit begins anew, and a damaged one gives a new game and a line."""
@@ -575,38 +611,60 @@ def check_reload(browser, native, url):
 FEEDER = r"""(() => {
   // Plays a key script into the page exactly as the headless host hands it out: each key
   // waits in the type-ahead before the poll that takes it, and each WAIT is a poll that
-  // finds none. The keys go through the page's own key handler.
-  const steps = %(steps)s, names = %(names)s;
+  // finds none. The keys go through the page's own key handler. At a prompt whose picture
+  // stands still the page waits for the key itself and then makes the polls that the wait
+  // covered: a run of WAITs there moves the page's clock on by that many polls, then the
+  // key after them comes.
+  const steps = %(steps)s, names = %(names)s, poll = %(poll)s;
   const feeder = window.feeder = { diverged: null, done: false, pos: 0 };
   let sent = 0, seenTaken = backgammon.keysTaken, seenEmpty = backgammon.emptyPolls;
+  let owed = 0, skipped = 0;  // polls the game owes for the clock moved on, and by how much
+  const realNow = performance.now.bind(performance);
+  performance.now = () => realNow() + skipped;
   function send(name) {
     const k = names[name] || [name, 'Key' + name.toUpperCase()];
     window.dispatchEvent(new KeyboardEvent('keydown',
       { key: k[0], code: k[1], bubbles: true, cancelable: true }));
   }
-  function feed() {
-    if (feeder.diverged) return;
-    // Since the last turn the game took keys, then at most one poll found none.
-    let taken = backgammon.keysTaken - seenTaken, empty = backgammon.emptyPolls - seenEmpty;
-    seenTaken += taken;
-    seenEmpty += empty;
-    for (; taken > 0; --taken, ++feeder.pos)
-      if (steps[feeder.pos] === null) { feeder.diverged = 'a key taken at WAIT ' + feeder.pos; return; }
-    for (; empty > 0 && feeder.pos < steps.length; --empty, ++feeder.pos)
+  function emptyPolls(count) {
+    for (; count > 0 && feeder.pos < steps.length; --count, ++feeder.pos)
       if (steps[feeder.pos] !== null) {
         feeder.diverged = 'no key at ' + steps[feeder.pos] + ', step ' + feeder.pos;
         return;
       }
+  }
+  function feed(ms) {
+    if (feeder.diverged) return;
+    // Since the last turn the game made the polls it owed, took keys, then at most one poll
+    // found none.
+    let taken = backgammon.keysTaken - seenTaken, empty = backgammon.emptyPolls - seenEmpty;
+    seenTaken += taken;
+    seenEmpty += empty;
+    const paid = Math.min(owed, empty);
+    owed -= paid;
+    emptyPolls(paid);
+    for (; taken > 0; --taken, ++feeder.pos)
+      if (steps[feeder.pos] === null) { feeder.diverged = 'a key taken at WAIT ' + feeder.pos; return; }
+    emptyPolls(empty - paid);
+    if (feeder.diverged) return;
     sent = Math.max(sent, feeder.pos);
-    while (sent < steps.length && steps[sent] !== null && sent - feeder.pos < 16) send(steps[sent++]);
+    if (ms < 0 && owed === 0 && steps[feeder.pos] === null) {
+      let run = 0;
+      while (steps[feeder.pos + run] === null) ++run;
+      owed = run;
+      skipped += run * poll + poll / 2;
+      sent = feeder.pos + run;
+    }
+    while (sent < steps.length && steps[sent] !== null && sent - feeder.pos - owed < 16)
+      send(steps[sent++]);
     feeder.done = feeder.pos >= steps.length;
   }
   const sleep = Module.page.sleep;
   Module.page.sleep = function (ms, wakeUp) {
     sleep(ms, wakeUp);
-    Promise.resolve().then(feed);
+    Promise.resolve().then(() => feed(ms));
   };
-  feed();
+  feed(0);
 })()"""
 
 
@@ -625,7 +683,8 @@ def check_whole_games(browser, native, url, keys_file, shots):
     names = {n: [k[0], k[1]] for n, k in Browser.KEYS.items()}
     browser.open("%s?time=%s&date=%s" % (url, GAMES_TIME, GAMES_DATE))
     browser.wait("backgammon.presents > 0", "the first frame")
-    browser.js(FEEDER % {"steps": json.dumps(steps), "names": json.dumps(names)})
+    browser.js(FEEDER % {"steps": json.dumps(steps), "names": json.dumps(names),
+                         "poll": PROMPT_POLL_MS})
     want, _ = native.run(" ".join(tokens), time_=GAMES_TIME, date=GAMES_DATE)
     deadline = time.monotonic() + 240
     while True:
@@ -734,6 +793,7 @@ def main():
         browser = Browser(chromium, scratch)
         site = "http://127.0.0.1:%d/" % server.server_address[1]
         check_page(browser, native, site + "page/index.html", shots)
+        check_audio_rest(browser, native, site + "page/index.html")
         check_reload(browser, native, site + "page/index.html")
         check_whole_games(browser, native, site + "page/index.html",
                           os.path.join(args.source, "tests", "data", "browser_games.keys"), shots)

@@ -133,6 +133,53 @@ TEST_F(PacingTest, AKeyEndsAPromptWaitAtOnceButNotAPause) {
     EXPECT_FALSE(pacing.nextKey());
 }
 
+// The game at a prompt: polls until a key comes delay after the first, the picture changing
+// at the first `moving` polls. The empty polls, when the key was taken, and the wakes.
+struct PromptRun {
+    int emptyPolls = 0;
+    Nanos takenAfter{0};
+    int wakes = 0;
+};
+
+PromptRun runPrompt(bool waitForKeys, Nanos delay, int moving) {
+    FakeScreen screen;
+    screen.pacing.setWaitForKeys(waitForKeys);
+    Picture picture{};
+    const Nanos start = screen.clock;
+    screen.keyAt(start + delay, " ");
+    PromptRun run;
+    for (;;) {
+        if (auto key = screen.pacing.nextKey()) break;
+        if (run.emptyPolls < moving) picture[static_cast<std::size_t>(run.emptyPolls)] ^= 1;
+        screen.pacing.show(picture);
+        screen.pacing.idle();
+        ++run.emptyPolls;
+    }
+    run.takenAfter = screen.clock - start;
+    run.wakes = screen.waits;
+    return run;
+}
+
+TEST(PacingWaitForKeys, AStillPromptWakesOnlyForTheKeyAndTheGameCountsThePollsItWouldHaveMade) {
+    const Nanos poll = Pacing::kPromptPoll;
+    for (const Nanos delay :
+         {Nanos{30ms}, poll, poll + Nanos{1}, 3 * poll, Nanos{1030ms}, Nanos{10s}, Nanos{3600s}}) {
+        for (const int moving : {0, 1, 5}) {
+            SCOPED_TRACE(testing::Message() << delay.count() << " ns, moving " << moving);
+            const PromptRun polled = runPrompt(false, delay, moving);
+            const PromptRun woken = runPrompt(true, delay, moving);
+            EXPECT_EQ(woken.emptyPolls, polled.emptyPolls);
+            EXPECT_EQ(woken.takenAfter, delay);
+            EXPECT_EQ(polled.takenAfter, delay);
+            // Each poll while the picture moves looks for keys twice and waits; once it
+            // stands still, only the key wakes the wait, however long it is.
+            EXPECT_LE(woken.wakes, 3 * (moving + 2));
+        }
+    }
+    // An hour: one poll while the first picture goes out, then five a second.
+    EXPECT_EQ(runPrompt(true, 3600s, 0).emptyPolls, 1 + 5 * 3600);
+}
+
 TEST_F(PacingTest, TypeAheadKeepsTheOldestSixteenKeys) {
     for (int i = 0; i < 30; ++i) pacing.addKey(std::string(1, static_cast<char>('a' + i % 26)));
     std::string got;
