@@ -150,7 +150,17 @@ Rect pictureRect(Size output, bool squarePixels) {
     return {(output.width - w) / 2, (output.height - h) / 2, w, h};
 }
 
+std::optional<std::pair<int, int>> picturePixelAt(const Rect& r, int x, int y) {
+    if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) return std::nullopt;
+    // The centre of screen pixel x lies at x + 1/2.
+    const auto at = [](int offset, int length, int count) {
+        return std::min(count - 1, static_cast<int>((2LL * offset + 1) * count / (2LL * length)));
+    };
+    return std::pair{at(x - r.x, r.width, kScreenWidth), at(y - r.y, r.height, kScreenHeight)};
+}
+
 struct WindowHost::Impl final : PacedScreen {
+    static constexpr Nanos kPadPoll{8'000'000};
     WindowOptions options;
     SteadyClock::time_point origin = SteadyClock::now();
     SDL_Window* window = nullptr;
@@ -165,6 +175,8 @@ struct WindowHost::Impl final : PacedScreen {
     long long presents = 0;
     bool capture = false;
     Frame frame;
+    bool controllers = false;               // the game controller subsystem is up
+    std::vector<SDL_GameController*> pads;  // those plugged in
 
     // On X11 the host waits on the display connection itself: SDL's own timed wait sends
     // the window a wake-up message through a second connection whenever an event arrives
@@ -454,6 +466,32 @@ struct WindowHost::Impl final : PacedScreen {
                     for (std::string& k : translateTextInput(e.text.text))
                         pacing.addKey(std::move(k));
                 break;
+            case SDL_MOUSEBUTTONDOWN:
+                // A click on the picture is a tap; around it, nothing.
+                if (e.button.button != SDL_BUTTON_LEFT || (!surface && !takeSurface())) break;
+                if (real.width > 0)
+                    if (auto p = picturePixelAt(pictureRect(real, options.squarePixels), e.button.x,
+                                                e.button.y))
+                        pacing.addTap(p->first, p->second);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                    pads.push_back(pad);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = pads.begin(); it != pads.end(); ++it) {
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) ==
+                        e.cdevice.which) {
+                        SDL_GameControllerClose(*it);
+                        pads.erase(it);
+                        break;
+                    }
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (auto key = translateControllerButton(e.cbutton.button))
+                    pacing.addKey(std::move(*key));
+                break;
             case SDL_AUDIODEVICEREMOVED:
                 if (audio && !e.adevice.iscapture && e.adevice.which == audio->deviceId()) {
                     std::fprintf(stderr,
@@ -497,6 +535,8 @@ struct WindowHost::Impl final : PacedScreen {
 
     // Blocks until the display, a signal or the time given.
     void block(Nanos until) {
+        // A gamepad's presses do not wake the wait on the display: look for them often.
+        if (!pads.empty()) until = std::min(until, now() + kPadPoll);
         const Nanos left = until - now();
         if (left <= Nanos{0}) return;
         if (xfd >= 0 || nowhere) {
@@ -613,6 +653,8 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     m.watchX11();
     m.readRefreshRate();
     SDL_StartTextInput();
+    // Gamepads come and go as device events, those already plugged in included.
+    m.controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
     if (!options.mute) {
         m.audio = ToneOutput::open([this] { return impl_->now(); });
@@ -627,6 +669,8 @@ WindowHost::~WindowHost() {
     Impl& m = *impl_;
     m.audio.reset();
     endSignalsAsBefore();
+    for (SDL_GameController* pad : m.pads) SDL_GameControllerClose(pad);
+    if (m.controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m.staging) SDL_FreeSurface(m.staging);
     SDL_DestroyWindow(m.window);
     // A window another program destroyed answers its destruction with an error: taken

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/host.h"
@@ -43,6 +45,9 @@ Size windowSize(const WindowOptions& options, Size usable);
 // picture row a whole number of screen rows when it fits, the columns stretched to 4:3
 // but never fewer screen columns than picture columns.
 Rect pictureRect(Size output, bool squarePixels);
+// The picture pixel shown at screen pixel (x, y) of a picture placed at r: the one under
+// the screen pixel's centre, as the scaling draws it. None outside the picture.
+std::optional<std::pair<int, int>> picturePixelAt(const Rect& r, int x, int y);
 
 // What a key press means: a key text for the game now, its character still to come as
 // text input (the layout decides it), a host key, or nothing.
@@ -55,6 +60,9 @@ struct KeyPress {
 KeyPress translateKeyDown(int keycode, int scancode, unsigned modifiers);
 // The key texts of the characters of a text input event (UTF-8).
 std::vector<std::string> translateTextInput(const std::string& utf8);
+// The key text of a game controller button (SDL_GameControllerButton): the d-pad the
+// arrows, A the space bar, Y yes, B no, Back Q. None for the others.
+std::optional<std::string> translateControllerButton(int button);
 
 class WindowHost final : public Host {
   public:

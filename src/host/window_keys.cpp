@@ -148,4 +148,27 @@ std::vector<std::string> translateTextInput(const std::string& utf8) {
     return keys;
 }
 
+std::optional<std::string> translateControllerButton(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return std::string(keys::kUp);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return std::string(keys::kDown);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return std::string(keys::kLeft);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return std::string(keys::kRight);
+        case SDL_CONTROLLER_BUTTON_A:
+            return std::string(keys::kSpace);
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "Y";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "N";  // any key but Y answers no
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "Q";
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace bg
