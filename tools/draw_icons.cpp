@@ -42,7 +42,7 @@ Picture firstBoard() {
 // The icon as C++ for the window, which shows it without reading any file.
 bool writeSource(std::FILE* file, int size, const std::vector<std::uint8_t>& rgba) {
     if (std::fprintf(file,
-                     "// Drawn by draw-icons from the board at the start of the first game.\n"
+                     "// Drawn by draw-icons.\n"
                      "#include \"host/window_desktop.h\"\n\n"
                      "namespace bg {\n\nconst int kWindowIconSize = %d;\n"
                      "const unsigned char kWindowIconPixels[] = {",

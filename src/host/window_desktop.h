@@ -1,6 +1,6 @@
 #pragma once
-// How the window meets the desktop: its icon (the board, drawn at build time), and a
-// title that names the game and, for a few seconds, says what just happened.
+// How the window meets the desktop: its icon (the checker and the die, drawn at build
+// time), and a title that names the game and, for a few seconds, says what just happened.
 
 #include <chrono>
 #include <deque>

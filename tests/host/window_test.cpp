@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "display/keys.h"
+#include "host/icon.h"
 #include "host/window_desktop.h"
 #include "host/window_host.h"
 #include "support/physical_keys.h"
@@ -446,6 +447,14 @@ TEST_F(WindowHostTest, TheFirstTitleSaysWhichCheckersAreThePlayersAndNoticesWait
     host->show(picture);
     drainKeys();
     EXPECT_EQ(host->title(), "Backgammon - You play magenta, from 24 down to 1");
+}
+
+// A title bar or a task bar shows the window's icon at 16 to 48 pixels: the checker and the
+// die, not the board.
+TEST(WindowIcon, IsTheCheckerAndTheDie) {
+    ASSERT_LT(kWindowIconSize, kBoardIconSize);
+    const std::vector<std::uint8_t> want = drawSmallIcon(kWindowIconSize);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), kWindowIconPixels));
 }
 
 TEST(WindowTitle, NoticesForLaterWaitTheirTurnBehindTheOneShown) {
