@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "computer_fixture.h"
+#include "support/picture_compare.h"
 #include "support/thinking_prints.h"
 
 namespace bg::test {
@@ -65,7 +66,7 @@ TEST(ThinkingDisplay, HeldTrialsEndAsTheirPrintsOneByOne) {
             oneByOne.machine.fillBox(280, 184, 303, 191, 2);
         }
         if (trial % 101 == 0 || trial == 5999) {
-            ASSERT_TRUE(held.machine.picture() == oneByOne.machine.picture());
+            ASSERT_TRUE(test::samePicture(held.machine.picture(), oneByOne.machine.picture()));
         }
     }
 }

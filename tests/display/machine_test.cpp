@@ -7,6 +7,7 @@
 
 #include "display/keys.h"
 #include "support/headless_fixture.h"
+#include "support/picture_compare.h"
 
 namespace bg::test {
 namespace {
@@ -133,11 +134,11 @@ TEST_F(MachineTest, FloodFillIsFourConnectedAndStopsAtItsOwnColour) {
     // A fill started on its own colour changes nothing.
     const Picture before = m.picture();
     m.floodFill(50, 50, 1);
-    EXPECT_EQ(m.picture(), before);
+    EXPECT_TRUE(test::samePicture(m.picture(), before));
     // Off the screen: nothing.
     m.floodFill(-1, 10, 2);
     m.floodFill(320, 10, 2);
-    EXPECT_EQ(m.picture(), before);
+    EXPECT_TRUE(test::samePicture(m.picture(), before));
 
     // Fill goes through other colours, not only black.
     m.clearScreen();
@@ -171,15 +172,19 @@ TEST_F(MachineTest, ToneQueueWaitsOnlyWhenThirtyTwoAreWaiting) {
 }
 
 TEST_F(MachineTest, ToneLengthsRoundToUnitsAndStartAtOnceWhenSilent) {
+    const auto& tones = g.host.tones();
     m.playTone(800, 0.3);
-    EXPECT_EQ(g.host.tones().back().units, 10);
-    EXPECT_EQ(g.host.tones().back().start, Nanos{0});
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones.back().units, 10);
+    EXPECT_EQ(tones.back().start, Nanos{0});
     m.pause(1000);
     m.playTone(80, 0.5);
-    EXPECT_EQ(g.host.tones().back().units, 16);
-    EXPECT_EQ(g.host.tones().back().start, Nanos{1'000'000'000});
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones.back().units, 16);
+    EXPECT_EQ(tones.back().start, Nanos{1'000'000'000});
     m.playTone(80, 0.001);  // at least one unit
-    EXPECT_EQ(g.host.tones().back().units, 1);
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_EQ(tones.back().units, 1);
 }
 
 TEST_F(MachineTest, RandomSequences) {

@@ -13,6 +13,7 @@
 
 #include "display/font.h"
 #include "support/headless_fixture.h"
+#include "support/picture_compare.h"
 
 namespace bg {
 namespace {
@@ -75,6 +76,22 @@ const Case kCases[] = {
     {"Fill", [](auto& g) { g.machine.floodFill(0, 199, 2); }},
     // Stopped by the glyphs of the text, which are of colour 3.
     {"FillAroundText", [](auto& g) { g.machine.floodFill(0, 199, 3); }},
+    // Spans that end on the first pixel of a cell or begin on the last: the cells they
+    // only just reach lose their characters too. Columns 9 to 16 are at x 64 to 127.
+    {"SpansEndingInsideACell",
+     [](auto& g) {
+         g.machine.drawLine(0, 163, 72, 163, 1);     // x 72: the first pixel of column 10
+         g.machine.drawLine(127, 171, 180, 171, 1);  // x 127: the last pixel of column 16
+         g.machine.fillBox(1, 185, 88, 187, 2);      // to x 88, the first of column 12
+         g.machine.fillBox(23, 178, 40, 179, 1);     // from x 23, the last of column 3
+     }},
+    // The fill's spans end on the last pixel of column 11, before a wall at x 88: column 11
+    // is touched by nothing else.
+    {"FillEndingAtAWall",
+     [](auto& g) {
+         g.machine.drawLine(88, 0, 88, 199, 2);
+         g.machine.floodFill(0, 199, 2);
+     }},
     {"ScrollByNewLine",
      [](auto& g) {
          g.machine.setTextPosition(24, 1);
@@ -156,18 +173,37 @@ TEST_P(ScreenCacheTest, DrawingOverPrintedAndHeldTextKeepsThePictureTrue) {
     GetParam().draw(cached);
     printThePrinted(cached.machine);
 
-    const Picture& got = cached.machine.picture();
-    int wrong = 0, firstX = -1, firstY = -1;
-    for (int at = 0; at < kScreenWidth * kScreenHeight; ++at)
-        if (got[at] != expected[at] && wrong++ == 0) {
-            firstX = at % kScreenWidth;
-            firstY = at / kScreenWidth;
-        }
-    EXPECT_EQ(wrong, 0) << "first wrong pixel at x " << firstX << ", y " << firstY;
+    EXPECT_TRUE(test::samePicture(cached.machine.picture(), expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPrimitive, ScreenCacheTest, ::testing::ValuesIn(kCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What a failed picture comparison says: the count, the first pixels with their colours,
+// and the text rows around the first.
+TEST(PictureComparison, NamesTheDifferingPixelsAndTheTextRowsAroundThem) {
+    test::HeadlessGame a, b;
+    for (test::HeadlessGame* g : {&a, &b}) {
+        g->machine.setTextPosition(3, 1);
+        g->machine.printText("ROW THREE");
+        g->machine.setTextPosition(4, 1);
+        g->machine.printText("ROW FOUR");
+    }
+    EXPECT_TRUE(test::samePicture(a.machine.picture(), b.machine.picture()));
+    a.machine.fillBox(9, 25, 10, 25, 2);  // two pixels in row 4, in the cell of its 'O'
+    EXPECT_EQ(test::pictureDifference(a.machine.picture(), b.machine.picture()),
+              "2 pixels differ, in pixel rows 25 to 25 (text rows 4 to 4); (9,25) is 2 not 3, "
+              "(10,25) is 2 not 3\n"
+              "text rows around the first, as the picture shows them and as expected:\n"
+              " 3 |ROW THREE                               |\n"
+              "   (the same)\n"
+              " 4 |R#W FOUR                                |\n"
+              "   |ROW FOUR                                |\n"
+              " 5 |                                        |\n"
+              "   (the same)\n");
+    // Outside the rows compared, nothing differs.
+    EXPECT_EQ(test::pictureDifference(a.machine.picture(), b.machine.picture(), 0, 24), "");
+}
 
 }  // namespace
 }  // namespace bg

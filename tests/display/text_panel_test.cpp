@@ -8,6 +8,7 @@
 
 #include "display/screen_reader.h"
 #include "support/headless_fixture.h"
+#include "support/picture_compare.h"
 
 namespace bg {
 namespace {
@@ -60,7 +61,7 @@ TEST(DieFaces, AFaceOverAnotherLeavesNothingOfIt) {
         over.game.dieValue = face;
         over.game.drawDieFace();
     }
-    EXPECT_EQ(over.machine.picture(), plain.machine.picture());
+    EXPECT_TRUE(test::samePicture(over.machine.picture(), plain.machine.picture()));
 }
 
 TEST(TextPanel, ClearingBlanksColumnsOneTo39OfRows21To24) {

@@ -27,6 +27,7 @@
 #include "host/options.h"
 #include "support/headless_fixture.h"
 #include "support/human_player.h"
+#include "support/picture_compare.h"
 #include "support/program_exit.h"
 #include "support/temp_folder.h"
 #include "support/thinking_prints.h"
@@ -464,7 +465,7 @@ TEST(GoldenRuns, TheThinkingDisplayEndsAsItsPrintsOneByOne) {
             ASSERT_EQ(held.machine.wrapPending(), oneByOne.machine.wrapPending());
             // Looking draws the held rows, so most trials are not looked at.
             if (trial % 10 == 0 || trial == 2999) {
-                ASSERT_TRUE(held.machine.picture() == oneByOne.machine.picture());
+                ASSERT_TRUE(test::samePicture(held.machine.picture(), oneByOne.machine.picture()));
             }
         }
     }

@@ -205,7 +205,9 @@ TEST(Journal, WritesTimeReadsKeysWithTheirTimesAndRunsOfWaits) {
     for (const std::string& key :
          {std::string("#"), std::string("\t"), keys::scan(59), std::string("\xe9"),
           std::string(" "), std::string("q"), std::string(keys::kUp), std::string(1, '\0')}) {
-        EXPECT_EQ(parseKeyScript(keyToken(key))[0].key, key) << keyToken(key);
+        const auto parsed = parseKeyScript(keyToken(key));
+        ASSERT_EQ(parsed.size(), 1u) << keyToken(key);
+        EXPECT_EQ(parsed[0].key, key) << keyToken(key);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "host/x_server.h"
+#include "support/picture_compare.h"
 #include "support/program_exit.h"
 #include "support/temp_folder.h"
 
@@ -382,15 +383,13 @@ class LiveTerminalJournal : public testing::Test {
     // The pane once it shows the given picture, or a failure naming the pixels that differ.
     void expectPane(const Picture& expected) {
         Picture last{};
-        const bool same = eventually(
+        eventually(
             [&] {
                 last = pane();
                 return last == expected;
             },
             20s);
-        int wrong = 0;
-        for (std::size_t k = 0; k < last.size(); ++k) wrong += last[k] != expected[k];
-        EXPECT_TRUE(same) << wrong << " pixels differ";
+        EXPECT_TRUE(test::samePicture(last, expected));
     }
 
     test::TempFolder dir{"tmux"};
@@ -412,7 +411,7 @@ TEST_F(LiveTerminalJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPictur
         else
             kill(pid, std::string(ending) == "SIGHUP" ? SIGHUP : SIGKILL);
         ASSERT_TRUE(eventually([&] { return ended(pid); }));
-        EXPECT_EQ(replayed(journal()), last);
+        EXPECT_TRUE(test::samePicture(replayed(journal()), last));
 
         start("--continue");
         expectPane(last);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/picture_compare.h"
+
 namespace bg {
 namespace {
 
@@ -80,7 +82,7 @@ TEST_F(PacingTest, BusyDrawingPresentsAtMostOncePerRefreshAndTheLastPictureInThe
     pacing.show(picture);
     const Nanos waitStart = screen.clock;
     pacing.waitUntil(waitStart + 2s);
-    EXPECT_EQ(screen.onScreen, picture);
+    EXPECT_TRUE(test::samePicture(screen.onScreen, picture));
     EXPECT_LE(screen.presentedAt.back() - waitStart, refresh);
     EXPECT_EQ(screen.clock, waitStart + 2s);
 }
@@ -107,7 +109,7 @@ TEST_F(PacingTest, PromptWaitsLongWhileNothingChangesAndARefreshWhileThePictureM
         pacing.show(picture);
         pacing.idle();
         EXPECT_LE(screen.clock - before, Pacing::kMovingRefreshes * refresh);
-        EXPECT_EQ(screen.onScreen, picture);
+        EXPECT_TRUE(test::samePicture(screen.onScreen, picture));
     }
     const auto& at = screen.presentedAt;
     EXPECT_EQ(at.back() - at[at.size() - 2], Pacing::kMovingRefreshes * refresh);
@@ -207,7 +209,7 @@ TEST_F(PacingTest, NothingIsPresentedWhileNobodyCanSeeAndEverythingWhenSeenAgain
     pacing.idle();
     ASSERT_EQ(screen.presentedAt.size(), shown + 1);
     EXPECT_TRUE(screen.whole.back());
-    EXPECT_EQ(screen.onScreen, picture);
+    EXPECT_TRUE(test::samePicture(screen.onScreen, picture));
 }
 
 }  // namespace

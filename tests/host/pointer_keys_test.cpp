@@ -21,6 +21,7 @@
 #include "host/pacing.h"
 #include "support/headless_fixture.h"
 #include "support/human_player.h"
+#include "support/picture_compare.h"
 #include "support/program_exit.h"
 
 namespace bg {
@@ -255,7 +256,7 @@ TEST(PointerKeys, AGamePlayedByTapsIsJournaledAsItsKeysAndReplaysToTheSamePictur
     Machine again(replay);
     Game replayed(again);
     EXPECT_EQ(test::runUntilExit(replayed), 0);
-    EXPECT_EQ(again.picture(), machine.picture());
+    EXPECT_TRUE(test::samePicture(again.picture(), machine.picture()));
     EXPECT_EQ(replayed.humanScore, game.humanScore);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/headless_fixture.h"
+#include "support/picture_compare.h"
 
 namespace bg {
 namespace {
@@ -191,7 +192,7 @@ TEST(HumanMove, PutBackUsesNoDieAndLeavesThePictureAsItWas) {
     EXPECT_EQ(g.game.moveDistance, 0);
     EXPECT_EQ(g.game.humanMen[8], 3);
     EXPECT_EQ(g.game.pickState, +1);
-    EXPECT_TRUE(g.machine.picture() == before);
+    EXPECT_TRUE(test::samePicture(g.machine.picture(), before));
 }
 
 struct MarkerCase {
@@ -216,7 +217,7 @@ TEST(HumanMove, SourceMarkerIsBlackWhileTheCheckerIsInHand) {
         EXPECT_EQ(g.pixel(c.x + 2, c.y), 1) << c.point;
         g.keys("SPACE");  // put it back
         g.game.humanMove();
-        EXPECT_TRUE(g.machine.picture() == before) << c.point;
+        EXPECT_TRUE(test::samePicture(g.machine.picture(), before)) << c.point;
     }
 }
 

@@ -10,25 +10,12 @@
 #include <string>
 
 #include "support/headless_fixture.h"
+#include "support/picture_compare.h"
 
 namespace bg {
 namespace {
 
 using test::times;
-
-// Where two pictures differ above the text panel, or "" when they do not.
-std::string boardDifference(const Picture& actual, const Picture& expected) {
-    std::ostringstream out;
-    int count = 0;
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const int a = actual[y * kScreenWidth + x], e = expected[y * kScreenWidth + x];
-            if (a != e && count++ < 8)
-                out << "(" << x << "," << y << ") is " << a << " not " << e << "; ";
-        }
-    if (count) out << count << " pixels differ";
-    return out.str();
-}
 
 void erase(Game& g, int x, int y, int colour) {
     g.spriteX = x;
@@ -96,7 +83,8 @@ TEST(HumanTurnRun, HumanOpensWithThreeAndFiveAndMakesTheThreePoint) {
     // The restored markers are frame squares in the label's cells.
     ref.machine.fillBox(199, 154, 201, 156, 1);
     ref.machine.fillBox(149, 154, 151, 156, 1);
-    EXPECT_EQ(boardDifference(g.machine.picture(), ref.machine.picture()), "");
+    // The board above the text panel.
+    EXPECT_TRUE(test::samePicture(g.machine.picture(), ref.machine.picture(), 0, 160));
 }
 
 TEST(HumanTurnRun, EntersFromTheBarWithAHitThenMovesOn) {
@@ -132,7 +120,8 @@ TEST(HumanTurnRun, EntersFromTheBarWithAHitThenMovesOn) {
     ref.machine.fillBox(-1, 154, 1, 156, 1);  // the bar's marker, in the bottom band
     erase(ref.game, 300, 53, 2);
     draw(ref.game, 200, 115, 2);
-    EXPECT_EQ(boardDifference(g.machine.picture(), ref.machine.picture()), "");
+    // The board above the text panel.
+    EXPECT_TRUE(test::samePicture(g.machine.picture(), ref.machine.picture(), 0, 160));
 }
 
 // ---- the dice line and using up the dice ----
@@ -382,6 +371,7 @@ TEST_P(HumanWins, FifteenthCheckerOffEndsTheGameAtOnce) {
     EXPECT_EQ(g.text(21, 18, static_cast<int>(std::string(c.result).size())), c.result);
     EXPECT_EQ(g.text(22, 15, static_cast<int>(std::string(c.winLine).size())), c.winLine);
     EXPECT_EQ(g.game.humanScore, BigCount(c.points));
+    ASSERT_FALSE(g.host.tones().empty());
     EXPECT_EQ(g.host.tones().back().frequency, 1000) << "the rising run";
 }
 
