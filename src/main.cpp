@@ -92,8 +92,21 @@ int playInteractive(const Options& options) {
 #endif
     };
 
+    // A replay says so where it can: the window's title, the terminal's.
+    const auto caption = [](Host& host, const std::string& text) {
+#if BACKGAMMON_HAVE_SDL
+        if (auto* window = dynamic_cast<WindowHost*>(&host)) window->caption(text);
+#endif
+#if BACKGAMMON_HAVE_TERMINAL
+        setTerminalCaption(host, text);
+#endif
+        (void)host;
+        (void)text;
+    };
+
     SessionOptions session;
     session.tell = tell;
+    session.caption = caption;
     session.journal = !options.noJournal && !options.replay;
     session.continueLast = options.continueLast;
     session.replay = options.replay;

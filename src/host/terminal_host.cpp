@@ -282,6 +282,7 @@ class TerminalHost final : public Host, private PacedScreen {
         pacing_.watch(view);
         gameView_ = &view;
     }
+    void caption(const std::string& text);
 
   private:
     void waitForEvent(Nanos until) override;
@@ -309,6 +310,7 @@ class TerminalHost final : public Host, private PacedScreen {
     const GameView* gameView_ = nullptr;
     Pacing pacing_{*this};
     std::string out_;
+    bool titled_ = false;  // the terminal keeps its own title until the game ends
 #if BACKGAMMON_HAVE_SDL
     std::unique_ptr<ToneOutput> audio_;
 #endif
@@ -407,6 +409,7 @@ TerminalHost::~TerminalHost() {
     audio_.reset();
 #endif
     leave();
+    if (titled_) writeAll("\033[23;2t", 7);
     for (int s = 1; s < NSIG; ++s) giveBack(s);
     ::alarm(0);
     endwin();
@@ -590,6 +593,17 @@ void TerminalHost::play(const Tone& next) {
 }
 
 }  // namespace
+
+void TerminalHost::caption(const std::string& text) {
+    std::string out = titled_ ? "" : "\033[22;2t";  // the terminal keeps the title it had
+    titled_ = true;
+    out += "\033]2;Backgammon - " + text + "\007";
+    writeAll(out.data(), out.size());
+}
+
+void setTerminalCaption(Host& host, const std::string& text) {
+    if (auto* terminal = dynamic_cast<TerminalHost*>(&host)) terminal->caption(text);
+}
 
 std::unique_ptr<Host> makeTerminalHost(const TerminalOptions& options) {
     return std::make_unique<TerminalHost>(options);

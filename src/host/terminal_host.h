@@ -30,6 +30,10 @@ struct TerminalOptions {
 // the terminal, keys typed are dropped.
 std::unique_ptr<Host> makeTerminalHost(const TerminalOptions& options);
 
+// A lasting line in the terminal's title (a replay and its speed, its end), the title it
+// had coming back when the game leaves; nothing when host is not the terminal's.
+void setTerminalCaption(Host& host, const std::string& text);
+
 // ---- the pieces, for the terminal host's tests ----
 
 // The cells the picture needs: 320 across, 100 down.

@@ -38,7 +38,13 @@ void WindowTitle::update(SDL_Window* window) {
         return;
     }
     noticing_ = false;
-    text_ = kName;
+    text_ = base_;
+    if (window) SDL_SetWindowTitle(window, text_.c_str());
+}
+
+void WindowTitle::setCaption(SDL_Window* window, const std::string& text) {
+    base_ = std::string(kName) + " - " + text;
+    text_ = base_;
     if (window) SDL_SetWindowTitle(window, text_.c_str());
 }
 

@@ -32,9 +32,12 @@ class WindowTitle {
     // The next notice, or back to the name, once a notice's time is up; cheap to call at
     // every poll.
     void update(SDL_Window* window);
+    // "Backgammon - text" at once and for good, between the notices: a replay, its end.
+    void setCaption(SDL_Window* window, const std::string& text);
     const std::string& text() const { return text_; }
 
   private:
+    std::string base_ = kName;  // the title between notices
     std::string text_ = kName;
     std::chrono::steady_clock::time_point until_{};
     bool noticing_ = false;

@@ -726,6 +726,10 @@ void WindowHost::notice(const std::string& text) {
     impl_->title.noticeLater(impl_->window, text);
 }
 
+void WindowHost::caption(const std::string& text) {
+    impl_->title.setCaption(impl_->window, text);
+}
+
 std::string WindowHost::title() const {
     return impl_->title.text();
 }

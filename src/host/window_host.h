@@ -82,6 +82,8 @@ class WindowHost final : public Host {
     // A line for the player in the title for a few seconds, after those before it: a
     // game started from the menu has no standard error to show.
     void notice(const std::string& text);
+    // A lasting line in the title, at once and between the notices.
+    void caption(const std::string& text);
     std::string title() const;
 
     // For tests: keep a copy of the next frames sent to the screen (ARGB), with their

@@ -729,5 +729,32 @@ TEST(JournalFiles, AFolderOthersCanWriteIsClosedWhenItIsTheUsersAndRefusedOtherw
     }
 }
 
+TEST(JournalFiles, AReplayThatCannotBeReadNamesTheJournal) {
+    const test::TempFolder state("state");
+    const std::string bad = state / "bad.journal";
+    std::ofstream(bad) << "JOURNAL=1\n@12 SPACE\n@5 SPACE\n";
+    for (const auto& [file, says] :
+         {std::pair<std::string, std::string>{
+              state / "none.journal",
+              "cannot read the journal " + state / "none.journal" + ": No such file or directory"},
+          {bad, "the journal " + bad + ": the key time '@5' at line 3"}}) {
+        SessionOptions options;
+        options.replay = file;
+        std::ostringstream err;
+        bool made = false;
+        EXPECT_EQ(playSession(
+                      options,
+                      [&] {
+                          made = true;
+                          return std::unique_ptr<Host>(std::make_unique<HeadlessHost>());
+                      },
+                      err),
+                  2);
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(err.str().starts_with("backgammon: " + says)) << err.str();
+        EXPECT_EQ(lineCount(err.str()), 1);
+    }
+}
+
 }  // namespace
 }  // namespace bg

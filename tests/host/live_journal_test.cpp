@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,12 @@ bool begun(const std::string& j) {
     return first != std::string::npos && j.find("TIME=", first + 1) != std::string::npos;
 }
 
+// A journal to watch again: the title, a key 3 s in, and one 6 s in.
+const char* const kWatched =
+    "# backgammon journal: backgammon --headless --keys FILE plays the session again\n"
+    "JOURNAL=1\nTIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\nWAIT*20 @3000 SPACE\n"
+    "TIME=10:20:07,12-20-2026\nTIME=10:20:07,12-20-2026\nWAIT*5 @6000 LEFT\n";
+
 #if BACKGAMMON_HAVE_SDL
 
 class LiveWindowJournal : public testing::Test {
@@ -224,11 +231,12 @@ class LiveWindowJournal : public testing::Test {
         return found;
     }
 
-    std::string replayedPicture() {
+    std::string replayedPicture(const std::string& journal = "") {
         const std::string shot = dir / "replayed.png";
         const std::string command = std::string(BACKGAMMON_BINARY_DIR) +
-                                    "/backgammon --headless --keys " + journalPath() +
-                                    " --screenshot " + shot + " >/dev/null 2>&1";
+                                    "/backgammon --headless --keys " +
+                                    (journal.empty() ? journalPath() : journal) + " --screenshot " +
+                                    shot + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         const std::string png = slurp(shot);
         fs::remove(shot);
@@ -268,6 +276,21 @@ TEST_F(LiveWindowJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPicture)
         EXPECT_TRUE(whole.ends_with("# quit\n")) << whole.substr(whole.size() - 40);
         EXPECT_EQ(whole.find("JOURNAL=", whole.find("JOURNAL=") + 1), std::string::npos);
     }
+}
+
+TEST_F(LiveWindowJournal, AReplaySaysSoInTheTitleAndItsLastPictureStaysUntilAKey) {
+    std::ofstream(dir / "watched.journal") << kWatched;
+    auto game = start({"--replay", dir / "watched.journal", "--speed", "2"});
+    const auto title = [&] { return xdotool("getwindowname " + window); };
+    EXPECT_TRUE(eventually([&] { return title() == "Backgammon - replay at speed 2\n"; }))
+        << title();
+    EXPECT_TRUE(eventually([&] { return title() == "Backgammon - replay ended\n"; })) << title();
+    const std::string last = shownPicture();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(shownPicture(), last);
+    EXPECT_EQ(last, replayedPicture(dir / "watched.journal"));
+    xdotool("key --clearmodifiers x");
+    EXPECT_EQ(game->wait(), 0);
 }
 
 #endif
@@ -347,18 +370,20 @@ class LiveTerminalJournal : public testing::Test {
         return out;
     }
 
-    void start(const std::string& extra) {
-        tmux("kill-session -t game");
-        tmux("new-session -d -s game -x 320 -y 100 'exec env HOME=" + dir.path.string() +
+    void start(const std::string& extra, const std::string& name = "game") {
+        tmux("kill-session -t " + name);
+        tmux("new-session -d -s " + name + " -x 320 -y 100 'exec env HOME=" + dir.path.string() +
              " XDG_STATE_HOME=" + (dir / "state") + " XDG_CONFIG_HOME=" + (dir / "config") +
              " TERM=xterm-256color COLORTERM=truecolor " + BACKGAMMON_BINARY_DIR +
-             "/backgammon --terminal --mute " + extra + "'");
-        tmux("resize-window -t game -x 320 -y 100");
+             "/backgammon --terminal --mute " + extra + " 2>>" + (dir / "game.err") + "'");
+        tmux("resize-window -t " + name + " -x 320 -y 100");
     }
-    pid_t gamePid() { return std::atoi(tmux("display -p -t game '#{pane_pid}'").c_str()); }
+    pid_t gamePid(const std::string& name = "game") {
+        return std::atoi(tmux("display -p -t " + name + " '#{pane_pid}'").c_str());
+    }
     // The game has gone: its pane is dead (tmux keeps it to be read) or no longer there.
-    bool ended(pid_t pid) {
-        const std::string dead = tmux("display -p -t game '#{pane_dead}'");
+    bool ended(pid_t pid, const std::string& name = "game") {
+        const std::string dead = tmux("display -p -t " + name + " '#{pane_dead}'");
         if (dead.starts_with("1")) return true;
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string field;
@@ -367,25 +392,29 @@ class LiveTerminalJournal : public testing::Test {
         return !stat || field == "Z";
     }
     std::string journal() { return journalIn(dir.path / "state"); }
-    Picture pane() { return decodePane(tmux("capture-pane -p -e -N -t game")); }
+    Picture pane(const std::string& name = "game") {
+        return decodePane(tmux("capture-pane -p -e -N -t " + name));
+    }
 
     // Types a key and waits until the journal has it and the pane shows the journal's
     // last picture.
-    void type(const std::string& key) {
-        const std::string before = journal();
-        tmux("send-keys -t game " + key);
-        ASSERT_TRUE(eventually([&] { return keysIn(journal()) > keysIn(before); })) << key;
-        expectPane(replayed(journal()));
+    void type(const std::string& key, const std::string& name = "game",
+              const std::function<std::string()>& journalOf = {}) {
+        const auto written = [&] { return journalOf ? journalOf() : journal(); };
+        const std::string before = written();
+        tmux("send-keys -t " + name + " " + key);
+        ASSERT_TRUE(eventually([&] { return keysIn(written()) > keysIn(before); })) << key;
+        expectPane(replayed(written()), name);
     }
     void waitForTitle() {
         ASSERT_TRUE(eventually([&] { return begun(journal()); }));
     }
     // The pane once it shows the given picture, or a failure naming the pixels that differ.
-    void expectPane(const Picture& expected) {
+    void expectPane(const Picture& expected, const std::string& name = "game") {
         Picture last{};
         eventually(
             [&] {
-                last = pane();
+                last = pane(name);
                 return last == expected;
             },
             20s);
@@ -422,6 +451,77 @@ TEST_F(LiveTerminalJournal, EndedThreeWaysItReplaysAndContinuesFromTheLastPictur
         const std::string whole = journal();
         EXPECT_EQ(whole.find("JOURNAL=", whole.find("JOURNAL=") + 1), std::string::npos);
     }
+}
+
+// Two games at once: the second --continue passes over the journal the first holds and
+// begins its own; both killed, each goes on again from its own journal to its own picture.
+TEST_F(LiveTerminalJournal, TwoGamesAtOnceEachKilledEachContinuedToItsOwnPicture) {
+    const auto journals = [&] {
+        std::vector<fs::path> found;
+        std::error_code none;
+        if (fs::is_directory(dir / "state/backgammon", none))
+            for (const auto& e : fs::directory_iterator(dir / "state/backgammon"))
+                found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    start("", "one");
+    ASSERT_TRUE(eventually([&] { return journals().size() == 1 && begun(slurp(journals()[0])); }));
+    const fs::path first = journals()[0];
+    const auto firstJournal = [&] { return slurp(first); };
+    for (const char* key : {"Space", "Left", "Left"}) type(key, "one", firstJournal);
+
+    start("--continue", "two");
+    ASSERT_TRUE(eventually([&] { return journals().size() == 2; }));
+    const fs::path second = journals()[1];
+    const auto secondJournal = [&] { return slurp(second); };
+    ASSERT_TRUE(eventually([&] { return begun(secondJournal()); }));
+    for (const char* key : {"Space", "Right", "Right", "Right"}) type(key, "two", secondJournal);
+    EXPECT_NE(slurp(dir / "game.err").find("is being played in another game; it is passed over"),
+              std::string::npos)
+        << slurp(dir / "game.err");
+
+    const Picture firstPicture = replayed(firstJournal());
+    const Picture secondPicture = replayed(secondJournal());
+    ASSERT_NE(firstPicture, secondPicture);
+    for (const char* name : {"one", "two"}) {
+        const pid_t pid = gamePid(name);
+        ASSERT_GT(pid, 1);
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(eventually([&] { return ended(pid, name); }));
+    }
+    tmux("kill-session -t one");
+    EXPECT_EQ(replayed(firstJournal()), firstPicture);
+    EXPECT_EQ(replayed(secondJournal()), secondPicture);
+
+    // The newest goes on first, and is quit; then the other.
+    start("--continue", "two");
+    expectPane(secondPicture, "two");
+    type("q", "two", secondJournal);
+    tmux("send-keys -t two Q");
+    ASSERT_TRUE(eventually([&] { return secondJournal().ends_with("# quit\n"); }));
+    start("--continue", "one");
+    expectPane(firstPicture, "one");
+    type("q", "one", firstJournal);
+    tmux("send-keys -t one Q");
+    ASSERT_TRUE(eventually([&] { return firstJournal().ends_with("# quit\n"); }));
+    EXPECT_EQ(journals().size(), 2u);
+}
+
+TEST_F(LiveTerminalJournal, AReplaySaysSoInTheTitleAndItsLastPictureStaysUntilAKey) {
+    std::ofstream(dir / "watched.journal") << kWatched;
+    start("--replay " + (dir / "watched.journal") + " --speed 2");
+    const auto title = [&] { return tmux("display -p -t game '#{pane_title}'"); };
+    EXPECT_TRUE(eventually([&] { return title() == "Backgammon - replay at speed 2\n"; }))
+        << title();
+    EXPECT_TRUE(eventually([&] { return title() == "Backgammon - replay ended\n"; })) << title();
+    const Picture last = replayed(kWatched);
+    expectPane(last);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(pane(), last);
+    const pid_t pid = gamePid();
+    tmux("send-keys -t game x");
+    EXPECT_TRUE(eventually([&] { return ended(pid); }));
 }
 
 #endif

@@ -472,6 +472,19 @@ TEST(WindowTitle, NoticesForLaterWaitTheirTurnBehindTheOneShown) {
     EXPECT_EQ(title.text(), "Backgammon");
 }
 
+TEST(WindowTitle, ACaptionShowsAtOnceAndStaysBetweenNotices) {
+    using std::chrono::milliseconds;
+    WindowTitle title;
+    title.noticeLater(nullptr, "first", milliseconds(0));
+    title.noticeLater(nullptr, "no sound", milliseconds(0));
+    title.setCaption(nullptr, "replay at speed 4");
+    EXPECT_EQ(title.text(), "Backgammon - replay at speed 4");
+    title.update(nullptr);
+    EXPECT_EQ(title.text(), "Backgammon - no sound");
+    title.update(nullptr);
+    EXPECT_EQ(title.text(), "Backgammon - replay at speed 4");
+}
+
 TEST(WindowTitle, ANoticeLastsItsTimeThenTheNameReturns) {
     WindowTitle title;
     EXPECT_EQ(title.text(), "Backgammon");
