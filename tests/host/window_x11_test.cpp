@@ -23,12 +23,19 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/journal_files.h"
+#include "display/machine.h"
+#include "game/game.h"
+#include "host/key_script.h"
 #include "host/window_host.h"
 #include "host/x_server.h"
+#include "support/human_player.h"
+#include "support/program_exit.h"
 
 // After the host's header: Xlib's macros would clash with its names.
 #include <X11/Xlib.h>
@@ -481,6 +488,158 @@ TEST_F(Fullscreen, WithAWindowManagerThePictureFillsTheScreenAndComesBack) {
     EXPECT_EQ(realSize().width, windowed.width);
     EXPECT_EQ(realSize().height, windowed.height);
     expectWholePicture();
+}
+
+// ---- a game played by clicks ----
+
+// The game as its journal so far leaves it: played headless up to the poll where the
+// journal runs out, which is where the live game waits now.
+struct JournalSoFar : test::HumanPlayer {
+    std::optional<std::string> nextKey() override { return HeadlessHost::nextKey(); }
+    using HumanPlayer::firstLegalTarget;
+    using HumanPlayer::shows;
+};
+struct ReplayedGame {
+    explicit ReplayedGame(const std::string& journal) {
+        host.game = &game;
+        const KeyScript script = parseKeyScript(journal);
+        for (std::size_t k = 0; k < script.size(); ++k)
+            if (script.kind(k) == KeyScript::Kind::Key) keys.push_back(*script[k].key);
+        host.setScript(script);
+        test::runUntilExit(game);
+    }
+    JournalSoFar host;
+    Machine machine{host};
+    Game game{machine};
+    std::vector<std::string> keys;
+};
+
+// The whole lines of a file another program is writing.
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return text.substr(0, text.rfind('\n') + 1);
+}
+
+TEST_F(XServer, AGamePlayedByClicksIsJournaledAsTheirKeysAndReplaysToTheWindowsPicture) {
+    startWindowManager();
+    const pid_t game = spawn(
+        {std::string(BACKGAMMON_BINARY_DIR) + "/backgammon", "--window", "--mute", "--scale", "2"},
+        display, (folder / "clicks.err").string());
+    const unsigned long window = gameWindow();
+    ASSERT_NE(window, 0u);
+    const std::string id = std::to_string(window);
+    const std::string x = "DISPLAY=" + display + " timeout 10 xdotool ";
+    std::system((x + "windowactivate --sync " + id + " 2>/dev/null").c_str());
+    const std::string geometry = output(x + "getwindowgeometry --shell " + id);
+    auto field = [&](const char* name) {
+        const std::size_t at = geometry.find(name);
+        return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + std::strlen(name));
+    };
+    const Rect r = pictureRect({field("WIDTH="), field("HEIGHT=")}, false);
+    ASSERT_GT(r.width, 0);
+
+    fs::path journal;
+    for (int tries = 0; tries < 400 && journal.empty(); ++tries) {
+        const auto journals = listJournals((folder / "backgammon").string());
+        if (!journals.empty()) journal = journals.front();
+        std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_FALSE(journal.empty());
+
+    // A click on a screen pixel that shows the picture pixel wanted.
+    const auto click = [&](int px, int py) {
+        const int sx = r.x + (2 * px + 1) * r.width / (2 * kScreenWidth);
+        const int sy = r.y + (2 * py + 1) * r.height / (2 * kScreenHeight);
+        const auto shown = picturePixelAt(r, sx, sy);
+        ASSERT_TRUE(shown && shown->first == px && shown->second == py) << px << "," << py;
+        std::system((x + "mousemove --window " + id + " " + std::to_string(sx) + " " +
+                     std::to_string(sy) + " click 1")
+                        .c_str());
+    };
+    std::mt19937 random(7);
+    const auto any = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::vector<std::string> expected;
+    int taps = 0, keysTyped = 0, boardTaps = 0;
+    std::optional<ReplayedGame> now;
+    for (int step = 0; step < 200; ++step) {
+        now.emplace(slurp(journal));
+        ASSERT_EQ(now->keys, expected) << "step " << step;
+        const GameView& view = now->machine.view();
+        std::vector<std::string> keys;
+        if (view.prompt == Prompt::anyKey && now->host.shows("<Q> TO QUIT", 24, 2)) break;
+        if (view.prompt == Prompt::yesNo) {
+            keys = {now->host.shows("DO YOU ACCEPT", 22, 6) ? "y" : "n"};
+            std::system((x + "key " + keys[0]).c_str());
+            ++keysTyped;
+        } else if (view.prompt == Prompt::anyKey) {
+            click(any(0, 319), any(0, 199));
+            keys = {std::string(keys::kSpace)};
+            ++taps;
+        } else if (view.prompt == Prompt::cursor && boardTaps == 12) {
+            keys = {"q"};  // enough: the game is abandoned at the cursor
+            std::system((x + "key q").c_str());
+            ++keysTyped;
+        } else {
+            ASSERT_EQ(view.prompt, Prompt::cursor);
+            const int target = now->host.firstLegalTarget();
+            ASSERT_GE(target, 0);
+            const auto [tx, ty] = test::cursorPlace(target);
+            if (ty != view.cursorY) keys.emplace_back(ty == 65 ? keys::kUp : keys::kDown);
+            for (int c = view.cursorX; c != tx; c += tx > c ? 25 : -25)
+                keys.emplace_back(tx > view.cursorX ? keys::kRight : keys::kLeft);
+            keys.emplace_back(keys::kSpace);
+            click(std::clamp(tx + any(-12, 12), 0, 319), ty == 65 ? any(0, 78) : any(79, 199));
+            ++taps;
+            ++boardTaps;
+        }
+        expected.insert(expected.end(), keys.begin(), keys.end());
+        for (int tries = 0; tries < 800; ++tries) {
+            const KeyScript script = parseKeyScript(slurp(journal));
+            std::size_t read = 0;
+            for (std::size_t k = 0; k < script.size(); ++k)
+                read += script.kind(k) == KeyScript::Kind::Key;
+            if (read >= expected.size()) break;
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+    ASSERT_TRUE(now && now->host.shows("<Q> TO QUIT", 24, 2));
+    std::cout << "[ clicks ] " << taps << " clicks and " << keysTyped << " keys typed the "
+              << expected.size() << " keys of the journal\n";
+
+    // The window shows the replay's picture, pixel for pixel, once it has presented it.
+    const Picture& picture = now->machine.picture();
+    int wrong = -1;
+    for (int tries = 0; tries < 100 && wrong != 0; ++tries) {
+        std::this_thread::sleep_for(50ms);
+        OtherClient().withDisplay(display, [&](Display* d) {
+            using GetImage =
+                XImage*(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+            XImage* image = OtherClient().call<GetImage>("XGetImage")(
+                d, window, r.x, r.y, static_cast<unsigned>(r.width),
+                static_cast<unsigned>(r.height), ~0UL, ZPixmap);
+            if (!image) return;
+            wrong = 0;
+            for (int sy = 0; sy < r.height; ++sy)
+                for (int sx = 0; sx < r.width; ++sx) {
+                    const auto p = picturePixelAt(r, r.x + sx, r.y + sy);
+                    const Rgb c = kPalette[picture[p->second * kScreenWidth + p->first]];
+                    wrong += (image->f.get_pixel(image, sx, sy) & 0xFFFFFF) !=
+                             static_cast<unsigned long>(c.r << 16 | c.g << 8 | c.b);
+                }
+            image->f.destroy_image(image);
+        });
+    }
+    EXPECT_EQ(wrong, 0);
+
+    std::system((x + "key q").c_str());
+    EXPECT_EQ(finish(game), 0);
+    EXPECT_EQ(said("clicks.err"), "");
+    const ReplayedGame whole(slurp(journal));
+    EXPECT_EQ(whole.keys.size(), expected.size() + 1);  // and the q that quit
+    EXPECT_EQ(whole.machine.picture(), picture);
 }
 
 }  // namespace
