@@ -56,6 +56,7 @@ struct WindowPointer : testing::Test {
     }
 
     GameView view;
+    Picture blank{};  // the host keeps the picture it is shown until the next one
     std::unique_ptr<WindowHost> host;
 };
 
@@ -96,7 +97,7 @@ TEST_F(WindowPointer, AClickIsOnThePicturePixelDrawnUnderIt) {
 
 TEST_F(WindowPointer, AClickOnThePictureIsTheKeysToTheCursorPlaceAndAroundItNothing) {
     host->resize({1000, 700});  // the picture at 100, 50, 800 x 600: 2.5 x 3 per pixel
-    host->show(Picture{});
+    host->show(blank);
     host->idle();
     host->idle();
     view.prompt = Prompt::cursor;
@@ -126,7 +127,7 @@ TEST_F(WindowPointer, AClickOnThePictureIsTheKeysToTheCursorPlaceAndAroundItNoth
     // In fullscreen too, wherever the screen puts the picture.
     view.prompt = Prompt::anyKey;
     host->resize({1920, 1080});
-    host->show(Picture{});
+    host->show(blank);
     host->idle();
     host->idle();
     click(959, 539);
