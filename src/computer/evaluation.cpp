@@ -17,7 +17,9 @@ void Game::showThinking() {
     // Most trial positions only replace the one held before them; here, so that costs
     // next to nothing.
     if (m.textMuted() || thinkingRows.replaceHeld(*this)) return;
-    thinkingRows.showAnew(*this);
+    thinkingRows.showAnew({positionsTried, doublesSearch, i, die1, from2, die2, from3, from4, score,
+                           bestFrom1, bestDie1, bestFrom2, bestDie2, bestFrom3, bestFrom4,
+                           bestScore});
 }
 
 void Game::recordBest() {

@@ -90,10 +90,13 @@ std::uint64_t nonzeroBytes(std::uint64_t x) {
     return (((x & kLow7) + kLow7) | x) & kHigh;
 }
 
+// Eight pixels as one word, the leftmost in the lowest byte whatever the machine's byte
+// order, as the scans below count from the low end; compilers make it one load where the
+// order is already so.
 std::uint64_t eightPixels(const std::uint8_t* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
+    return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8 | std::uint64_t{p[2]} << 16 |
+           std::uint64_t{p[3]} << 24 | std::uint64_t{p[4]} << 32 | std::uint64_t{p[5]} << 40 |
+           std::uint64_t{p[6]} << 48 | std::uint64_t{p[7]} << 56;
 }
 
 // The first x from `from` to `last` whose pixel has colour c (same) or has not, else last + 1.

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "computer/thinking_rows.h"
 #include "display/big_count.h"
 #include "display/machine.h"
+#include "display/thinking_rows.h"
 
 namespace bg {
 

@@ -7,8 +7,6 @@
 
 namespace bg {
 
-class Game;
-
 class ThinkingRows final : public RowMaker {
   public:
     // The fields one trial position shows: the count on row 22, the trial set and its
@@ -27,7 +25,8 @@ class ThinkingRows final : public RowMaker {
 
     // The trial position on the board held in place of the held one, when its prints
     // cover the held ones: the common case, the same best set, layout and a count at least
-    // as large. False otherwise. A template, as it reads the record's fields.
+    // as large. False otherwise. A template that reads the record's fields, as it is asked
+    // once per trial position.
     template <class Record>
     bool replaceHeld(const Record& g) {
         Shown& h = held_;
@@ -49,11 +48,11 @@ class ThinkingRows final : public RowMaker {
     }
     // Any other: the held prints go down where the new ones do not cover them, and the new
     // ones are held, or printed at once when they run past column 40.
-    void showAnew(const Game& g);
+    void showAnew(const Shown& next);
     void makeRows() override;
 
   private:
-    void settleBest(const Game& g);  // where the best set's prints end, whether they fit
+    void settleBest(const Shown& s);  // where the best set's prints end, whether they fit
 
     Machine& m;
     Shown held_;            // the latest trial position

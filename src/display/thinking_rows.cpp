@@ -3,11 +3,10 @@
 // thinks, so each trial position only replaces the one held before it (showThinking, with
 // the evaluation), and its prints are made when anything could see them.
 
+#include "display/thinking_rows.h"
+
 #include <array>
 #include <cstdint>
-
-#include "computer/thinking_rows.h"
-#include "game/game.h"
 
 namespace bg {
 
@@ -66,7 +65,7 @@ void printBest(Out& out, const ThinkingRows::Shown& s, bool blankAfterScore) {
 
 }  // namespace
 
-void ThinkingRows::showAnew(const Game& g) {
+void ThinkingRows::showAnew(const Shown& next) {
     // Row 24's prints run from column 1 to the column before endColumn_ without a gap, the
     // count's from column 22. Where the new ones end sooner (a new best set shorter than
     // the held one, mostly a search's first record; a count narrower, a new search) the
@@ -74,21 +73,20 @@ void ThinkingRows::showAnew(const Game& g) {
     Shown& h = held_;
     const int heldEnd = endColumn_;
     const bool heldBlank = blankAfterBest_;
-    if (g.doublesSearch != h.doubles || g.bestScore != h.bestScore || g.bestFrom1 != h.bestFrom1 ||
-        g.bestDie1 != h.bestDie1 || g.bestFrom2 != h.bestFrom2 || g.bestDie2 != h.bestDie2 ||
-        g.bestFrom3 != h.bestFrom3 || g.bestFrom4 != h.bestFrom4)
-        settleBest(g);
+    if (next.doubles != h.doubles || next.bestScore != h.bestScore ||
+        next.bestFrom1 != h.bestFrom1 || next.bestDie1 != h.bestDie1 ||
+        next.bestFrom2 != h.bestFrom2 || next.bestDie2 != h.bestDie2 ||
+        next.bestFrom3 != h.bestFrom3 || next.bestFrom4 != h.bestFrom4)
+        settleBest(next);
     if (holding_) {
-        if (g.positionsTried < h.count && numberCells(g.positionsTried) < numberCells(h.count))
+        if (next.count < h.count && numberCells(next.count) < numberCells(h.count))
             m.beginRow(22).numberAt(22, h.count);
         if (!bestFits_ || endColumn_ < heldEnd) {
             RowText& row = m.beginRow(24);
             printBest(row, h, heldBlank);
         }
     }
-    h = {g.positionsTried, g.doublesSearch, g.i,         g.die1,      g.from2,    g.die2,
-         g.from3,          g.from4,         g.score,     g.bestFrom1, g.bestDie1, g.bestFrom2,
-         g.bestDie2,       g.bestFrom3,     g.bestFrom4, g.bestScore};
+    h = next;
     holding_ = bestFits_ && h.count >= 0;
     if (!holding_) {
         // A best set that runs past column 40 goes one print after the other, wrapping
@@ -112,13 +110,13 @@ void ThinkingRows::makeRows() {
     printBest(row, held_, blankAfterBest_);
 }
 
-void ThinkingRows::settleBest(const Game& g) {
-    if (g.doublesSearch == 0) {
+void ThinkingRows::settleBest(const Shown& s) {
+    if (s.doubles == 0) {
         // With the record still empty the best score ends in column 40: the blank after it
         // is left out, so row 24 never wraps and the board never scrolls.
-        const int scoreEnd = 18 + numberCells(g.bestFrom1) + numberCells(g.bestDie1) +
-                             numberCells(g.bestFrom2) + numberCells(g.bestDie2) +
-                             numberCells(g.bestScore);
+        const int scoreEnd = 18 + numberCells(s.bestFrom1) + numberCells(s.bestDie1) +
+                             numberCells(s.bestFrom2) + numberCells(s.bestDie2) +
+                             numberCells(s.bestScore);
         blankAfterBest_ = scoreEnd != 40;
         bestFits_ = scoreEnd <= 40;
         endColumn_ = scoreEnd + (blankAfterBest_ ? 2 : 1);
@@ -126,7 +124,7 @@ void ThinkingRows::settleBest(const Game& g) {
         // Each field starts three columns on from the one before; only the score can reach
         // column 40.
         blankAfterBest_ = true;
-        endColumn_ = 31 + numberCells(g.bestScore) + 2;
+        endColumn_ = 31 + numberCells(s.bestScore) + 2;
         bestFits_ = endColumn_ <= 41;
     }
 }

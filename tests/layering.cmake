@@ -1,0 +1,40 @@
+# The folders of the game include only the folders below them: the record (game/) only the
+# machine services (display/), the routines (human/, computer/, cube/) the record and the
+# services, and the services' headers nothing above them. The services' own .cpp files may
+# read the record, as the board, checker and panel drawing are its routines. Nothing of the
+# game includes a host (host/, app/).
+#   cmake -DSOURCE=src -P tests/layering.cmake
+cmake_minimum_required(VERSION 3.20)
+set(allowed_game game display)
+set(allowed_human human game display)
+set(allowed_computer computer game display)
+set(allowed_cube cube game display)
+set(allowed_display_headers display)
+set(allowed_display_sources display game)
+
+set(wrong "")
+foreach(folder game human computer cube display)
+  file(GLOB files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
+  foreach(file ${files})
+    set(allowed ${allowed_${folder}})
+    if(folder STREQUAL "display")
+      if(file MATCHES "\\.h$")
+        set(allowed ${allowed_display_headers})
+      else()
+        set(allowed ${allowed_display_sources})
+      endif()
+    endif()
+    file(STRINGS ${file} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" included "${line}")
+      if(NOT included IN_LIST allowed)
+        file(RELATIVE_PATH name ${SOURCE} ${file})
+        string(APPEND wrong "  ${name}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(wrong)
+  message(FATAL_ERROR "includes from a folder above:\n${wrong}")
+endif()
+message(STATUS "every folder of the game includes only the folders below it")
