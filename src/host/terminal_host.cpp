@@ -12,8 +12,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include "host/end_signals.h"
 #include "host/local_time.h"
 #include "host/pacing.h"
 #include "host/terminal_text_view.h"
@@ -47,24 +49,15 @@ struct Restore {
     std::size_t enterCurses = 0;  // the part that curses does itself when it takes over
 };
 Restore g_restore;
-volatile sig_atomic_t g_exitSignal = 0;  // a request to end, taken up at the next wait
-volatile sig_atomic_t g_repaint = 0;     // the terminal was handed back and forth
-struct sigaction g_previous[NSIG];
+volatile sig_atomic_t g_repaint = 0;  // the terminal was handed back and forth
+// Job control is the terminal's own: Ctrl+Z gives the terminal back, fg takes it again.
+struct sigaction g_previousStop, g_previousContinue;
+bool g_stopTaken = false, g_continueTaken = false;
 
-// Signals that end the game at its next wait, with status 128 + the signal.
 // How long the start-up questions may take to be answered, over a slow link included.
 constexpr int kAnswerWaitMs = 400;
 constexpr Nanos kCellRefresh{16'666'667};
 constexpr Nanos kImageRefresh{25'000'000};
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Every other signal whose default is to end the program: the terminal is given back, then
-// the signal does what it would have done (a crash report, a core, the status a shell shows).
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT,  SIGTRAP,
-                                 SIGSYS,  SIGUSR1,   SIGUSR2, SIGPIPE, SIGXCPU,  SIGXFSZ,
-                                 SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
-// The ones the game handles; the real-time signals come on top.
-bool g_handled[NSIG];
 
 void writeAll(const char* data, std::size_t length) {
     while (length > 0) {
@@ -83,53 +76,27 @@ void leaveTerminal() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.original);
 }
 
-void install(int signal, void (*handler)(int), bool keepPrevious) {
+// For the program's end inside a handler: the terminal given back once.
+void giveTerminalBack() {
+    leaveTerminal();
+    g_restore.active = false;
+}
+
+void install(int signal, void (*handler)(int), struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a wait in poll wakes up
-    ::sigaction(signal, &action, keepPrevious ? &g_previous[signal] : nullptr);
+    ::sigaction(signal, &action, previous);
 }
 
-// Takes a signal over unless it was ignored when the game started (as nohup leaves SIGHUP).
-void take(int signal, void (*handler)(int)) {
+// Takes a signal over unless it was ignored when the game started.
+bool take(int signal, void (*handler)(int), struct sigaction* previous) {
     struct sigaction current {};
     ::sigaction(signal, nullptr, &current);
-    g_handled[signal] = current.sa_handler != SIG_IGN;
-    if (g_handled[signal]) install(signal, handler, true);
-}
-
-void giveBack(int signal) {
-    if (g_handled[signal]) ::sigaction(signal, &g_previous[signal], nullptr);
-    g_handled[signal] = false;
-}
-
-void onFatal(int signal) {
-    leaveTerminal();
-    g_restore.active = false;
-    // Hand on to whoever handled it before (a sanitizer's report), else the default: the
-    // signal, pending while this runs, takes effect as the handler returns (a fault strikes
-    // again on the same instruction).
-    ::sigaction(signal, &g_previous[signal], nullptr);
-    ::raise(signal);
-}
-
-void onEnd(int signal) {
-    if (g_exitSignal != 0) {
-        // Asked twice: the game did not get to its next wait, so end here.
-        leaveTerminal();
-        ::_exit(128 + signal);
-    }
-    g_exitSignal = signal;
-    // The game ends at its next wait; if it is busy for longer than this, the alarm ends
-    // it anyway.
-    ::alarm(3);
-}
-
-void onAlarm(int) {
-    if (g_exitSignal == 0) return;
-    leaveTerminal();
-    ::_exit(128 + g_exitSignal);
+    if (current.sa_handler == SIG_IGN) return false;
+    install(signal, handler, previous);
+    return true;
 }
 
 void onStop(int) {
@@ -148,7 +115,7 @@ void onStop(int) {
     ::pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until SIGCONT
     ::pthread_sigmask(SIG_BLOCK, &tstp, nullptr);
     // Continued: take the terminal again and draw everything anew.
-    install(SIGTSTP, onStop, false);
+    install(SIGTSTP, onStop, nullptr);
     if (g_restore.active) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.game);
         writeAll(g_restore.enter, g_restore.enterLength);
@@ -314,6 +281,7 @@ class TerminalHost final : public Host, private PacedScreen {
 #if BACKGAMMON_HAVE_SDL
     std::unique_ptr<ToneOutput> audio_;
 #endif
+    std::optional<EndSignals> signals_;
 };
 
 TerminalHost::TerminalHost(const TerminalOptions& options) {
@@ -395,13 +363,9 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     ::tcgetattr(STDIN_FILENO, &g_restore.game);
     enter();
 
-    g_exitSignal = 0;
-    for (int s : kEndSignals) take(s, onEnd);
-    for (int s : kFatalSignals) take(s, onFatal);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) take(s, onFatal);
-    take(SIGALRM, onAlarm);
-    take(SIGTSTP, onStop);
-    take(SIGCONT, onContinue);
+    signals_.emplace(SignalHost::Terminal, giveTerminalBack);
+    g_stopTaken = take(SIGTSTP, onStop, &g_previousStop);
+    g_continueTaken = take(SIGCONT, onContinue, &g_previousContinue);
 }
 
 TerminalHost::~TerminalHost() {
@@ -410,8 +374,10 @@ TerminalHost::~TerminalHost() {
 #endif
     leave();
     if (titled_) writeAll("\033[23;2t", 7);
-    for (int s = 1; s < NSIG; ++s) giveBack(s);
-    ::alarm(0);
+    if (g_stopTaken) ::sigaction(SIGTSTP, &g_previousStop, nullptr);
+    if (g_continueTaken) ::sigaction(SIGCONT, &g_previousContinue, nullptr);
+    g_stopTaken = g_continueTaken = false;
+    signals_.reset();
     endwin();
     delscreen(screen_);
 }
@@ -511,7 +477,7 @@ void TerminalHost::present(const Picture& picture, const Picture* before) {
 
 // Takes in the signals' requests, resizes and keys already waiting; whether there were any.
 bool TerminalHost::takeEvents() {
-    if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
+    EndSignals::takeUp();
     bool any = false;
     if (g_repaint) {
         g_repaint = 0;
@@ -562,10 +528,13 @@ void TerminalHost::waitForEvent(Nanos until) {
     showMessage();
     const Nanos left = until - now();
     if (left <= Nanos{0}) return;
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {EndSignals::wakeFd(), POLLIN, 0}};
     timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
                 static_cast<long>(left.count() % 1'000'000'000)};
-    ::ppoll(&fd, 1, &ts, nullptr);  // a signal (resize, end, continue) wakes it too
+    // A signal (resize, continue) wakes it too; one that ends the game, even when it comes
+    // just before the wait.
+    ::ppoll(fds, 2, &ts, nullptr);
+    EndSignals::drainWake();
     takeEvents();
 }
 

@@ -22,9 +22,10 @@ struct TerminalOptions {
 // Takes over the terminal on standard input and output. Throws std::runtime_error with a
 // one-line reason when they are not a terminal, or one that curses does not know or that
 // cannot place its cursor (TERM=dumb, TERM unset), or curses cannot drive it. The host
-// handles SIGINT, SIGTERM, SIGHUP and SIGQUIT by ending the game at its next wait with
-// ProgramExit{128 + signal}; on every other signal that ends the program it restores the
-// terminal first and lets the signal take its course; Ctrl+Z gives the terminal back until
+// takes the terminal's end signals (host/end_signals.h: SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGALRM) by ending the game at its next wait with ProgramExit{128 + signal}; on every
+// other signal that ends the program it restores the terminal first and lets the signal
+// take its course; Ctrl+Z gives the terminal back until
 // the game is continued, then draws it whole again. The terminal is given back in
 // setGraphicsScreen(false) and when the host is destroyed. While the picture does not fit
 // the terminal, keys typed are dropped.

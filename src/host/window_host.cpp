@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,12 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "host/audio_output.h"
 #include "host/code_page.h"
+#include "host/end_signals.h"
 #include "host/key_help.h"
 #include "host/local_time.h"
 #include "host/png_file.h"
@@ -50,32 +51,6 @@ constexpr int kDecoration = 40;
 // Long enough to read the first title before the game's title screen is left.
 constexpr std::chrono::seconds kSideNoticeTime{8};
 
-// ---- signals: SIGINT and SIGTERM end the game at its next wait ----
-
-volatile sig_atomic_t g_exitSignal = 0;
-int g_wakePipe[2] = {-1, -1};  // a byte in it wakes the wait
-
-void onEnd(int signal) {
-    // Asked twice: the game did not get to a wait, so end here.
-    if (g_exitSignal != 0) ::_exit(128 + signal);
-    g_exitSignal = signal;
-    const int saved = errno;
-    const char byte = 1;
-    if (g_wakePipe[1] >= 0) [[maybe_unused]]
-        const ssize_t n = ::write(g_wakePipe[1], &byte, 1);
-    errno = saved;
-}
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM};
-
-void endSignalsAsBefore() {
-    for (int s : kEndSignals) ::signal(s, SIG_DFL);
-    for (int& fd : g_wakePipe) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-}
-
 // ---- the X connection, for the wait and for a window someone else destroys ----
 
 // Errors about our own window once it is gone (destroyed by another program) are expected;
@@ -101,6 +76,7 @@ struct Xlib {
     Status (*getGeometry)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
                           unsigned*) = nullptr;
     int (*sync)(Display*, int) = nullptr;
+    int (*putBackEvent)(Display*, XEvent*) = nullptr;
 
     bool load() {
         void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -111,8 +87,9 @@ struct Xlib {
             reinterpret_cast<decltype(connectionNumber)>(dlsym(lib, "XConnectionNumber"));
         getGeometry = reinterpret_cast<decltype(getGeometry)>(dlsym(lib, "XGetGeometry"));
         sync = reinterpret_cast<decltype(sync)>(dlsym(lib, "XSync"));
+        putBackEvent = reinterpret_cast<decltype(putBackEvent)>(dlsym(lib, "XPutBackEvent"));
         dlclose(lib);  // SDL still holds it
-        return setErrorHandler && connectionNumber && getGeometry && sync;
+        return setErrorHandler && connectionNumber && getGeometry && sync && putBackEvent;
     }
 };
 
@@ -188,6 +165,7 @@ struct WindowHost::Impl final : PacedScreen {
     int xfd = -1;
     bool ownXHandler = false;
     bool nowhere = false;  // a driver without a screen (the tests' dummy): nothing to wait on
+    std::optional<EndSignals> signals;
 
     Nanos now() override { return Nanos{SteadyClock::now() - origin}; }
 
@@ -505,12 +483,6 @@ struct WindowHost::Impl final : PacedScreen {
         }
     }
 
-    void drainWakePipe() {
-        char buffer[16];
-        while (g_wakePipe[0] >= 0 && ::read(g_wakePipe[0], buffer, sizeof buffer) > 0) {
-        }
-    }
-
     // Takes in what is waiting; a signal to end or a window destroyed by another program
     // ends the game here, as a close does.
     bool takeEvents() {
@@ -521,7 +493,7 @@ struct WindowHost::Impl final : PacedScreen {
             any = true;
         }
         title.update(window);
-        if (g_exitSignal != 0) throw ProgramExit{128 + g_exitSignal};
+        EndSignals::takeUp();
         if (g_xwindowGone) throw ProgramExit{0};
         return any;
     }
@@ -540,11 +512,11 @@ struct WindowHost::Impl final : PacedScreen {
         const Nanos left = until - now();
         if (left <= Nanos{0}) return;
         if (xfd >= 0 || nowhere) {
-            pollfd fds[2] = {{g_wakePipe[0], POLLIN, 0}, {xfd, POLLIN, 0}};
+            pollfd fds[2] = {{EndSignals::wakeFd(), POLLIN, 0}, {xfd, POLLIN, 0}};
             const timespec ts{static_cast<time_t>(left.count() / 1'000'000'000),
                               static_cast<long>(left.count() % 1'000'000'000)};
             ::ppoll(fds, xfd >= 0 ? 2 : 1, &ts, nullptr);
-            drainWakePipe();
+            EndSignals::drainWake();
             return;
         }
         // Another video driver (Wayland): SDL's own wait, in slices short enough for a
@@ -556,6 +528,23 @@ struct WindowHost::Impl final : PacedScreen {
         } else {
             std::this_thread::sleep_for(left);
         }
+    }
+
+    // Hiding a window waits inside SDL for the server to say it is unmapped, which it
+    // never says of a window another program has destroyed meanwhile (and SDL cannot tell
+    // that it is gone): so the answer is there before the wait begins. The server's own
+    // answer, when it comes, finds the window hidden already.
+    void hide() {
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
+        if (display && xwindow) {
+            XEvent unmapped{};
+            unmapped.xunmap.type = UnmapNotify;
+            unmapped.xunmap.display = display;
+            unmapped.xunmap.event = xwindow;
+            unmapped.xunmap.window = xwindow;
+            xlib.putBackEvent(display, &unmapped);
+        }
+        SDL_HideWindow(window);
     }
 
     void watchX11() {
@@ -625,14 +614,7 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // The handlers are in place before anyone can see the window, so a signal sent to a
     // game whose window shows always ends it as a close does, with its status.
-    if (::pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wakePipe[0] = g_wakePipe[1] = -1;
-    g_exitSignal = 0;
-    for (int s : kEndSignals) {
-        struct sigaction action {};
-        action.sa_handler = onEnd;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(s, &action, nullptr);
-    }
+    m.signals.emplace(SignalHost::Window, nullptr);
     // The first title says which checkers are the player's: nothing on the board does.
     m.title.notice(nullptr, kPlayerSide, kSideNoticeTime);
     if (options.scale > rows)
@@ -644,7 +626,7 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
         const std::string error = SDL_GetError();
         if (m.window) SDL_DestroyWindow(m.window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        endSignalsAsBefore();
+        m.signals.reset();
         throw std::runtime_error("cannot open the window: " + error);
     }
     setWindowIcon(m.window);
@@ -668,10 +650,10 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
 WindowHost::~WindowHost() {
     Impl& m = *impl_;
     m.audio.reset();
-    endSignalsAsBefore();
     for (SDL_GameController* pad : m.pads) SDL_GameControllerClose(pad);
     if (m.controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m.staging) SDL_FreeSurface(m.staging);
+    m.hide();
     SDL_DestroyWindow(m.window);
     // A window another program destroyed answers its destruction with an error: taken
     // here, while the host's handler still expects it.
@@ -681,6 +663,7 @@ WindowHost::~WindowHost() {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_xwindow = 0;
+    m.signals.reset();
 }
 
 void WindowHost::show(const Picture& picture) {
@@ -715,7 +698,7 @@ void WindowHost::setGraphicsScreen(bool on) {
     if (on)
         SDL_ShowWindow(impl_->window);
     else
-        SDL_HideWindow(impl_->window);
+        impl_->hide();
 }
 
 void WindowHost::watch(const GameView& view) {

@@ -23,8 +23,9 @@ struct WindowOptions {
 };
 
 // Opens the window. Throws std::runtime_error with a one-line reason when there is no
-// display to open it on. SIGINT and SIGTERM end the game at its next wait with
-// ProgramExit{128 + signal}, as in the terminal.
+// display to open it on. The window's end signals (host/end_signals.h: SIGINT, SIGTERM,
+// SIGHUP, SIGALRM) end the game at its next wait with ProgramExit{128 + signal}, as in the
+// terminal.
 std::unique_ptr<Host> makeWindowHost(const WindowOptions& options);
 
 // ---- the pieces, for the window host's tests ----

@@ -865,6 +865,7 @@ TEST(TerminalHostPty, EveryOtherWayOutGivesTheTerminalBack) {
         {"SIGHUP", [](PtyRun& r) { ::kill(r.pid, SIGHUP); }, 128 + SIGHUP},
         {"crash", [](PtyRun& r) { ::kill(r.pid, SIGSEGV); }, 0},
         {"SIGQUIT", [](PtyRun& r) { ::kill(r.pid, SIGQUIT); }, 128 + SIGQUIT},
+        {"SIGALRM", [](PtyRun& r) { ::kill(r.pid, SIGALRM); }, 128 + SIGALRM},
         // The rest end the program as the signal itself does.
         {"SIGUSR1", [](PtyRun& r) { ::kill(r.pid, SIGUSR1); }, 1000 + SIGUSR1},
         {"SIGUSR2", [](PtyRun& r) { ::kill(r.pid, SIGUSR2); }, 1000 + SIGUSR2},

@@ -274,6 +274,38 @@ TEST_F(XServer, AWindowDestroyedByAnotherProgramEndsTheGameAsACloseDoes) {
     EXPECT_EQ(said("destroyed.err"), "");
 }
 
+TEST_F(XServer, WindowsDestroyedAtOnceUnderAWindowManagerAllEndAsACloseDoes) {
+    startWindowManager();
+    // Six games destroyed together, five times over, left one in three or so waiting for
+    // ever while its window was hidden.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::vector<pid_t> games;
+        for (int i = 0; i < 6; ++i)
+            games.push_back(startGame("destroyed" + std::to_string(i) + ".err"));
+        std::vector<unsigned long> windows;
+        for (int tries = 0; tries < 400 && windows.size() < games.size(); ++tries) {
+            windows.clear();
+            std::istringstream ids(
+                output("DISPLAY=" + display +
+                       " timeout 10 xdotool search --onlyvisible --name Backgammon"));
+            for (unsigned long id; ids >> id;) windows.push_back(id);
+            std::this_thread::sleep_for(25ms);
+        }
+        ASSERT_EQ(windows.size(), games.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 100));
+        OtherClient other;
+        other.withDisplay(display, [&](Display* d) {
+            for (unsigned long w : windows)
+                other.call<int(Display*, ::Window)>("XDestroyWindow")(d, w);
+        });
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            EXPECT_EQ(finish(games[i], 10s), 0) << "game " << i;
+            EXPECT_EQ(said("destroyed" + std::to_string(i) + ".err"), "") << "game " << i;
+        }
+    }
+}
+
 TEST_F(XServer, FullscreenIsKeptInTheSettingsWithEveryOtherByteAndNeverOverADamagedFile) {
     startWindowManager();
     const fs::path settings = folder / "backgammon" / "settings";
