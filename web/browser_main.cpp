@@ -76,7 +76,9 @@ std::optional<bg::KeyScript> storedSession() {
     text.resize(static_cast<std::size_t>(size));
     if (text.ends_with(bg::kJournalQuitLine)) return std::nullopt;
     try {
-        auto script = bg::parseKeyScript(text);
+        bg::KeyScriptParser parser("");  // the notice says what it is
+        parser.feed(text);
+        auto script = parser.finish();
         if (!script.journal()) throw bg::KeyScriptError("it is not a journal");
         return script;
     } catch (const bg::KeyScriptError& e) {

@@ -567,7 +567,10 @@ def check_reload(browser, native, url):
     cut = journal[:-1]
     for what, damaged in (("garbage", "JOURNAL=1\nthis is no journal\n"),
                           ("cut short", cut), ("another version", "JOURNAL=99\nSPACE\n"),
-                          ("not fitting the game", "JOURNAL=1\nSPACE\n")):
+                          ("not fitting the game", "JOURNAL=1\nSPACE\n"),
+                          ("whose key times go back", "JOURNAL=1\n@900 SPACE\n@400 SPACE\n"),
+                          ("asking for more empty polls than its time allows",
+                           "JOURNAL=1\n" + "WAIT*20000\n" * 50)):
         browser.open(page, journal=damaged)
         browser.wait("backgammon.presents > 0", "the first frame")
         until_picture(browser, title, "the title after a journal " + what, bottom=160)
