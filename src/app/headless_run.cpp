@@ -16,25 +16,15 @@ namespace bg {
 
 namespace {
 
-bool writeText(const std::string& path, const std::string& text, std::string& error) {
-    return writeOutputFile(
-        path,
-        [&](std::FILE* file) {
-            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        },
-        error);
-}
-
-std::string toneLog(const std::vector<Tone>& tones) {
-    std::string log;
-    char line[64];
+// One line per tone, straight into the file.
+bool writeToneLog(std::FILE* file, const std::vector<Tone>& tones) {
     for (const Tone& t : tones) {
         const long long micros = (t.start.count() + 500) / 1000;
-        std::snprintf(line, sizeof line, "%lld.%03lld %d %d\n", micros / 1000, micros % 1000,
-                      t.frequency, t.units);
-        log += line;
+        if (std::fprintf(file, "%lld.%03lld %d %d\n", micros / 1000, micros % 1000, t.frequency,
+                         t.units) < 0)
+            return false;
     }
-    return log;
+    return true;
 }
 
 }  // namespace
@@ -65,6 +55,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     HeadlessHost host;
+    host.keepTones(options.tones.has_value());
     LocalTime when = realLocalTime();
     if (options.time) when.time = *options.time;
     if (options.date) when.date = *options.date;
@@ -86,7 +77,10 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         err << "backgammon: " << error << "\n";
         return 1;
     }
-    if (options.tones && !writeText(*options.tones, toneLog(host.tones()), error)) {
+    if (options.tones &&
+        !writeOutputFile(
+            *options.tones, [&](std::FILE* file) { return writeToneLog(file, host.tones()); },
+            error)) {
         err << "backgammon: " << error << "\n";
         return 1;
     }

@@ -20,7 +20,10 @@ class HeadlessHost : public Host {
     void addKeys(const std::vector<ScriptKey>& keys);
     // The time and date read where the script has no time read of its own.
     void setLocalTime(LocalTime when) { localTime_ = std::move(when); }
+    // Every tone played, while they are kept (from the start, unless told otherwise: a
+    // run that writes no tones keeps none).
     const std::vector<Tone>& tones() const { return tones_; }
+    void keepTones(bool keep) { keepTones_ = keep; }
     // Keys and empty polls still to come.
     long long keysLeft() const;
     long long emptyPolls() const { return emptyPolls_; }
@@ -30,7 +33,9 @@ class HeadlessHost : public Host {
     Nanos now() override { return clock_; }
     void waitUntil(Nanos deadline) override;
     void idle() override;
-    void play(const Tone& tone) override { tones_.push_back(tone); }
+    void play(const Tone& tone) override {
+        if (keepTones_) tones_.push_back(tone);
+    }
     LocalTime localTime() override;
 
     // How far an empty poll moves the virtual clock.
@@ -41,6 +46,7 @@ class HeadlessHost : public Host {
     ScriptCursor cursor_;
     Nanos clock_{0};
     std::vector<Tone> tones_;
+    bool keepTones_ = true;
     LocalTime localTime_;
     long long emptyPolls_ = 0;
 };

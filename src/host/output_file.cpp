@@ -91,11 +91,59 @@ std::string reasonText(int reason) {
     return reason ? std::strerror(reason) : "write failed";
 }
 
+// The descriptor a path names for the program itself (/dev/stdout, /dev/fd/N, ...), or -1.
+// Opening such a path anew would reach the file behind the descriptor even when the
+// descriptor was closed, and would replace a regular file the shell opened for appending.
+int ownDescriptor(const std::string& path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
+            path.size() > prefix.size() + 6)
+            continue;
+        int fd = 0;
+        for (std::size_t k = prefix.size(); k < path.size(); ++k) {
+            if (path[k] < '0' || path[k] > '9') return -1;
+            fd = fd * 10 + (path[k] - '0');
+        }
+        return fd;
+    }
+    return -1;
+}
+
+std::string descriptorName(const std::string& path, int fd) {
+    if (fd == 1) return "to standard output";
+    if (fd == 2) return "to standard error";
+    return path;
+}
+
+// Writes through the program's own descriptor, where it stands; one the shell left closed
+// (held by a read-only /dev/null) fails as any write to it does.
+bool writeDescriptor(const std::string& path, int fd, const std::function<bool(std::FILE*)>& write,
+                     std::string& error) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    int reason = 0;
+    bool ok = false;
+    if (flags < 0) {
+        reason = errno;
+    } else if ((flags & O_ACCMODE) == O_RDONLY) {
+        reason = EBADF;
+    } else if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3); copy < 0) {
+        reason = errno;
+    } else {
+        ok = fill(copy, write, false, reason);
+    }
+    if (!ok) error = "cannot write " + descriptorName(path, fd) + ": " + reasonText(reason);
+    return ok;
+}
+
 }  // namespace
 
 bool writeOutputFile(const std::string& path, const std::function<bool(std::FILE*)>& write,
                      std::string& error) {
     if (!checkOutputPath(path, error)) return false;
+    if (const int fd = ownDescriptor(path); fd >= 0) return writeDescriptor(path, fd, write, error);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     int reason = 0;

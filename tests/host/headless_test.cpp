@@ -1,6 +1,9 @@
 // The automation mode: key scripts, options, and what a run writes (or refuses to write).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -226,7 +229,9 @@ TEST(HeadlessCli, BadInputGetsOneLineAndNothingIsWritten) {
 }
 
 TEST(HeadlessCli, AFailedWriteToStandardOutputIsReported) {
-    for (const char* args : {"--headless --keys-text SPACE --text", "--help", "--version"}) {
+    for (const char* args :
+         {"--headless --keys-text SPACE --text", "--headless --keys-text SPACE --tones /dev/stdout",
+          "--headless --keys-text SPACE --screenshot /dev/stdout", "--help", "--version"}) {
         for (const char* redirect : {">/dev/full", ">&-"}) {
             const Cli r = runBinary(args, redirect);
             EXPECT_EQ(r.status, 1) << args << " " << redirect;
@@ -234,6 +239,50 @@ TEST(HeadlessCli, AFailedWriteToStandardOutputIsReported) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
     }
+}
+
+// The most memory a run of the program took, in KiB; -1 when it failed.
+long peakMemory(const std::vector<std::string>& args) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        std::vector<char*> argv;
+        const std::string program = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon";
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(HeadlessCli, TonesAreKeptOnlyForAnOutputThatAsksForThem) {
+    const test::TempFolder dir(cliFolderName());
+    const std::string keys = dir / "long.keys";
+    {
+        std::ofstream out(keys);
+        const std::string line = "SPACE SPACE SPACE SPACE SPACE SPACE SPACE SPACE\n";
+        for (std::size_t size = 0; size < (16u << 20); size += line.size()) out << line;
+    }
+    const std::vector<std::string> run{"--headless", "--keys", keys,        "--time",
+                                       "10:20:07",   "--date", "12-20-2026"};
+    std::vector<std::string> withTones = run;
+    withTones.insert(withTones.end(), {"--tones", "/dev/null"});
+    std::vector<std::string> withText = run;
+    withText.push_back("--text");
+    const long tones = peakMemory(withTones), text = peakMemory(withText);
+    ASSERT_GT(tones, 0);
+    ASSERT_GT(text, 0);
+    // Two million tones and more: kept, they are most of what the run holds.
+    EXPECT_LT(text * 2, tones) << "with --text " << text << " KiB, with --tones " << tones
+                               << " KiB";
 }
 
 TEST(Soak, ASeedBeyondThirtyTwoBitsIsRefusedNotCut) {

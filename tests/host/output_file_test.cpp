@@ -134,5 +134,28 @@ TEST(OutputFile, TheCheckBeforeARunRefusesFoldersAndCreatesNothing) {
     EXPECT_FALSE(sameOutputFile(dir / "b.txt", dir / "a.png"));
 }
 
+TEST(OutputFile, TheProgramsOwnDescriptorsAreWrittenWhereTheyStand) {
+    TempFolder dir("out");
+    // Appended to, as the shell opened it: never replaced by a file of the same name.
+    const std::string log = dir / "log.txt";
+    put(log, "before\n");
+    const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    // Left closed by the shell: held by /dev/null for reading, as the program holds it.
+    const int closed = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(appending, 0);
+    ASSERT_GE(closed, 0);
+    std::string error;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        SCOPED_TRACE(prefix);
+        EXPECT_TRUE(writeText(prefix + std::to_string(appending), "tones\n", error)) << error;
+        const std::string shut = prefix + std::to_string(closed);
+        EXPECT_FALSE(writeText(shut, "tones\n", error));
+        EXPECT_EQ(error, "cannot write " + shut + ": Bad file descriptor");
+    }
+    EXPECT_EQ(slurp(log), "before\ntones\ntones\n");
+    ::close(appending);
+    ::close(closed);
+}
+
 }  // namespace
 }  // namespace bg
