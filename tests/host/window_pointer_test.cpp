@@ -96,7 +96,6 @@ TEST_F(WindowPointer, AClickIsOnThePicturePixelDrawnUnderIt) {
 }
 
 TEST_F(WindowPointer, AClickOnThePictureIsTheKeysToTheCursorPlaceAndAroundItNothing) {
-    const Picture blank{};      // the host keeps looking at it
     host->resize({1000, 700});  // the picture at 100, 50, 800 x 600: 2.5 x 3 per pixel
     host->show(blank);
     host->idle();
