@@ -73,19 +73,13 @@ TEST(BrowserKeys, EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive) {
         events.push_back({"F" + std::to_string(n), "F" + std::to_string(n), 0});
         events.push_back({"Shift F" + std::to_string(n), "F" + std::to_string(n), kBrowserShift});
     }
-    std::vector<std::string> pressed;
-    for (const Event& e : events) {
-        pressed.push_back(e.name);
-        EXPECT_EQ(test::describeKeyText(browserKeyText(e.key, e.modifiers)),
-                  test::describeKeyText(test::physicalKeyText(e.name)))
-            << "from the key " << e.name;
-    }
     // The browser's own: Tab moves the focus, F5 reloads the page, Ctrl and Alt with a
     // function key are its shortcuts and the system's.
     std::vector<std::string> notReceived = {"Tab", "Shift Tab", "F5", "Shift F5"};
     for (const char* held : {"Ctrl F", "Alt F"})
         for (int n = 1; n <= 10; ++n) notReceived.push_back(held + std::to_string(n));
-    EXPECT_EQ(test::physicalKeysLeftOut(pressed, notReceived), "");
+    const auto translate = [](const Event& e) { return browserKeyText(e.key, e.modifiers); };
+    EXPECT_EQ(test::keysThatDiffer(events, translate, notReceived), "");
 }
 
 }  // namespace

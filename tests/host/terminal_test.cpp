@@ -546,18 +546,12 @@ TEST(TerminalKeys, EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive) {
         events.push_back({"F" + std::to_string(n), KEY_CODE_YES, code(KEY_F(n))});
         events.push_back({"Shift F" + std::to_string(n), KEY_CODE_YES, code(KEY_F(12 + n))});
     }
-    std::vector<std::string> pressed;
-    for (const Event& e : events) {
-        pressed.push_back(e.name);
-        EXPECT_EQ(test::describeKeyText(terminalKeyText(e.status, e.key)),
-                  test::describeKeyText(test::physicalKeyText(e.name)))
-            << "from the key " << e.name;
-    }
     std::vector<std::string> notReceived;
     // Terminals give Ctrl and Alt with a function key each a code of their own, if any.
     for (const char* held : {"Ctrl F", "Alt F"})
         for (int n = 1; n <= 10; ++n) notReceived.push_back(held + std::to_string(n));
-    EXPECT_EQ(test::physicalKeysLeftOut(pressed, notReceived), "");
+    const auto translate = [](const Event& e) { return terminalKeyText(e.status, e.key); };
+    EXPECT_EQ(test::keysThatDiffer(events, translate, notReceived), "");
 }
 
 // ---- the host in a pseudo-terminal ----

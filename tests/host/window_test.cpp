@@ -189,16 +189,12 @@ TEST(WindowKeys, EveryKeyOfTheKeyboardGivesWhatTheOtherHostsGive) {
         for (int n = 0; n < 10; ++n)
             events.push_back({h.held + std::string("F") + std::to_string(n + 1), SDLK_F1 + n,
                               static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + n), h.mod});
-    std::vector<std::string> pressed;
-    for (const Event& e : events) {
-        pressed.push_back(e.name);
+    const auto translate = [](const Event& e) -> std::optional<std::string> {
         const KeyPress k = translateKeyDown(e.key, e.place, e.mod);
-        std::optional<std::string> text;
-        if (k.kind == KeyPress::Kind::Text) text = k.text;
-        EXPECT_EQ(test::describeKeyText(text), test::describeKeyText(test::physicalKeyText(e.name)))
-            << "from the key " << e.name;
-    }
-    EXPECT_EQ(test::physicalKeysLeftOut(pressed, {}), "");
+        if (k.kind != KeyPress::Kind::Text) return std::nullopt;
+        return k.text;
+    };
+    EXPECT_EQ(test::keysThatDiffer(events, translate, {}), "");
 }
 
 TEST(WindowKeys, TypedCharactersBecomeCodePage437) {

@@ -92,18 +92,29 @@ inline std::string describeKeyText(const std::optional<std::string>& text) {
     return said;
 }
 
-// The keys of the table that are neither among those a host's test pressed nor among those
-// the host never hands to the game, one name a line; empty when every key is covered.
-inline std::string physicalKeysLeftOut(const std::vector<std::string>& pressed,
-                                       const std::vector<std::string>& notReceived) {
-    std::string left;
+// Each host's test presses its events for the keys of the table; what differs, one key a
+// line ("End gives scan 80 (Down), not scan 79 (End)"), then the keys of the table neither
+// pressed nor among those the host never hands to the game. Empty when all is well.
+template <class Event, class Translate>
+std::string keysThatDiffer(const std::vector<Event>& events, Translate translate,
+                           const std::vector<std::string>& notReceived) {
+    std::string said;
+    for (const Event& e : events) {
+        const std::optional<std::string> want = physicalKeyText(e.name);
+        const std::optional<std::string> got = translate(e);
+        if (!want)
+            said += e.name + " is no key of the table\n";
+        else if (got != want)
+            said +=
+                e.name + " gives " + describeKeyText(got) + ", not " + describeKeyText(want) + "\n";
+    }
     for (const PhysicalKey& k : physicalKeys()) {
         bool covered = false;
-        for (const std::string& p : pressed) covered = covered || p == k.name;
+        for (const Event& e : events) covered = covered || e.name == k.name;
         for (const std::string& n : notReceived) covered = covered || n == k.name;
-        if (!covered) left += k.name + "\n";
+        if (!covered) said += k.name + " is not pressed\n";
     }
-    return left;
+    return said;
 }
 
 }  // namespace bg::test
