@@ -22,6 +22,11 @@ std::string keyHelpText() {
            "  F12               save the picture as a PNG in the pictures folder\n"
            "  closing the window quits\n"
            "\n"
+           "without a keyboard, in the window:\n"
+           "  left click        at the cursor: go to the place nearest the click, then space;\n"
+           "                    at <SPACE>, the title and the end of a game: space\n"
+           "  gamepad           d-pad arrows, A space, Y yes, B no, Back Q\n"
+           "\n"
            "settings that stay: $XDG_CONFIG_HOME/backgammon/settings (see man 6 backgammon)\n";
 }
 
