@@ -44,7 +44,8 @@ int Session::replay(KeyScript journal, int speed, const std::function<void(Host&
     Host& live = goLive({}, 0, false);
     ReplayHost replaying(std::move(journal), live, speed);
     if (ended) replaying.onEnd([&] { ended(live); });
-    return playGame(replaying, &quit_);
+    const int status = playGame(replaying, &quit_);
+    return quit_ ? replaying.holdLastPicture(status) : status;
 }
 
 void Session::close(const std::function<void(Host&)>& beforeClose) {

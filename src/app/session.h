@@ -53,7 +53,8 @@ class Session {
     // anything is shown.
     std::optional<int> resume(KeyScript earlier, const MakeOutput& makeOutput);
     // Watches a journal again at the pace it was played, speed times faster; ended is
-    // called with the live host at the journal's end.
+    // called with the live host at the journal's end, whose last picture stays until a key
+    // or a close, also when the game quit there.
     int replay(KeyScript journal, int speed, const std::function<void(Host&)>& ended);
 
     // Ends the session; beforeClose sees the live host, if one was made, before it goes.

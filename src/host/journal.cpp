@@ -140,7 +140,7 @@ void ReplayHost::show(const Picture& picture) {
     picture_ = &picture;
     if (atEnd_)
         live_->show(last_);
-    else if (!replaying())
+    else if (!replaying() && (graphics_ || !paced_))
         live_->show(picture);
 }
 
@@ -232,7 +232,28 @@ LocalTime ReplayHost::localTime() {
 
 void ReplayHost::setGraphicsScreen(bool on) {
     graphics_ = on;
+    if (paced_ && !on) {
+        // The game's quit leaves the graphics screen: the viewer keeps its last picture.
+        if (picture_) last_ = *picture_;
+        return;
+    }
     if (live_) live_->setGraphicsScreen(on);
+}
+
+int ReplayHost::holdLastPicture(int status) {
+    if (!atEnd_) {
+        atEnd_ = true;  // last_ is the picture the quit left
+        if (ended_) ended_();
+    }
+    try {
+        for (;;) {
+            live_->show(last_);
+            if (live_->nextKey()) return status;
+            live_->idle();
+        }
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
 }
 
 }  // namespace bg

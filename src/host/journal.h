@@ -88,6 +88,9 @@ class ReplayHost : public Host {
     bool handedOver() const { return live_ != nullptr && !paced_; }
     // Called once when a paced replay reaches the journal's end.
     void onEnd(std::function<void()> ended) { ended_ = std::move(ended); }
+    // After a paced replay that reached the game's own quit: the last picture stays until
+    // a key or a close. Returns the status the program then ends with.
+    int holdLastPicture(int status);
     // The last key time the journal reached, in milliseconds.
     long long lastMark() const { return cursor_.lastMark(); }
 

@@ -19,6 +19,7 @@
 #include "app/headless_run.h"
 #include "app/journal_files.h"
 #include "app/play.h"
+#include "app/session.h"
 #include "display/machine.h"
 #include "display/screen_reader.h"
 #include "game/game.h"
@@ -365,6 +366,34 @@ class Viewer : public HeadlessHost {
   private:
     Nanos keyAt_;
 };
+
+TEST(Journal, AReplayOfASessionThatQuitKeepsItsLastPictureUntilAKey) {
+    Outcome live;
+    const std::string journal = record("WAIT*5 SPACE WAIT*5 q WAIT*5 Q", &live);
+    ASSERT_TRUE(live.quit);
+    Viewer* viewer = nullptr;
+    Session session([&] {
+        auto made = std::make_unique<Viewer>(std::chrono::hours(1), "WAIT*100");
+        viewer = made.get();
+        return std::unique_ptr<Host>(std::move(made));
+    });
+    int ends = 0;
+    std::size_t shownAtEnd = 0;
+    EXPECT_EQ(session.replay(parseKeyScript(journal), 50,
+                             [&](Host&) {
+                                 ++ends;
+                                 shownAtEnd = viewer->shown.size();
+                             }),
+              0);
+    EXPECT_TRUE(session.quit());
+    EXPECT_EQ(ends, 1);
+    // The viewer's polls after the quit all saw the game's last picture, the board at its
+    // game-over prompt.
+    ASSERT_GT(shownAtEnd, 0u);
+    ASSERT_GT(viewer->shown.size(), shownAtEnd + 50);
+    for (std::size_t k = shownAtEnd; k < viewer->shown.size(); ++k)
+        ASSERT_EQ(viewer->shown[k], viewer->shown[shownAtEnd - 1]) << k;
+}
 
 TEST(Journal, AKeyStopsAPacedReplayAtOnceEvenInALongGapAndItsEndStays) {
     // A key 3 s into the 7 s the player thought before LEFT.
