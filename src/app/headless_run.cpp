@@ -11,6 +11,7 @@
 #include "host/local_time.h"
 #include "host/output_file.h"
 #include "host/png_file.h"
+#include "host/shown_text.h"
 
 namespace bg {
 
@@ -49,8 +50,8 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (options.screenshot && options.tones &&
         sameOutputFile(*options.screenshot, *options.tones)) {
-        err << "backgammon: --screenshot and --tones name the same file, " << *options.tones
-            << "\n";
+        err << "backgammon: --screenshot and --tones name the same file, "
+            << shownName(*options.tones) << "\n";
         return 2;
     }
 

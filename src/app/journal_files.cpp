@@ -18,6 +18,7 @@
 
 #include "host/journal.h"
 #include "host/key_script.h"
+#include "host/settings.h"
 
 namespace bg {
 
@@ -343,7 +344,7 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
             tell(live);
             return nullptr;
         }
-        std::string error = "no journal folder: neither XDG_STATE_HOME nor HOME is set";
+        std::string error = "no journal folder: " + whyNoFolder("XDG_STATE_HOME");
         auto file = folder.empty() ? nullptr : createJournal(folder, notes, error);
         if (!file) {
             noJournal = error + "; the game played on without a journal";

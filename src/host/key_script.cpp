@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "display/keys.h"
+#include "host/shown_text.h"
 
 namespace bg {
 
@@ -174,25 +175,12 @@ long long ScriptCursor::pollsLeft(const KeyScript& script) const {
 // ---- parsing ----
 
 std::string quotedToken(std::string_view token, std::size_t wholeLength) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string shown = "'";
-    for (std::size_t k = 0; k < token.size() && k < kShownToken; ++k) {
-        const auto c = static_cast<unsigned char>(token[k]);
-        if (c == '\\') {
-            shown += "\\\\";
-        } else if (c >= 0x20 && c < 0x7f) {
-            shown += static_cast<char>(c);
-        } else {
-            shown += "\\x";
-            shown += kHex[c >> 4];
-            shown += kHex[c & 15];
-        }
-    }
-    shown += "'";
+    const std::string shown = "'" + escapedText(token, kShownToken) + "'";
+    // The parser keeps only the first kLongestToken bytes of a token.
     if (wholeLength > kLongestToken)
-        shown += " (cut, over " + std::to_string(kLongestToken) + " bytes)";
-    else if (wholeLength > kShownToken)
-        shown += " (cut, " + std::to_string(wholeLength) + " bytes in all)";
+        return shown + " (cut, over " + std::to_string(kLongestToken) + " bytes)";
+    if (wholeLength > kShownToken)
+        return shown + " (cut, " + std::to_string(wholeLength) + " bytes in all)";
     return shown;
 }
 
@@ -404,11 +392,12 @@ void mustBeJournal(const KeyScript& script, const std::string& prefix) {
 }  // namespace
 
 KeyScript readKeyScriptFile(const std::string& path) {
-    return readFile(path, "cannot read key file " + path + ": ", "key script: ");
+    return readFile(path, "cannot read key file " + shownName(path) + ": ", "key script: ");
 }
 
 KeyScript readJournalFile(const std::string& path) {
-    return readFile(path, "cannot read the journal " + path + ": ", "the journal " + path + ": ");
+    return readFile(path, "cannot read the journal " + shownName(path) + ": ",
+                    "the journal " + shownName(path) + ": ");
 }
 
 KeyScript readJournal(int fd) {

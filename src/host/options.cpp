@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/key_script.h"
+#include "host/shown_text.h"
 
 namespace bg {
 
@@ -76,13 +77,14 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (a == "--time") {
             o.time = value();
             if (!validTimeText(*o.time))
-                throw OptionError{"--time wants HH:MM:SS (00:00:00 to 23:59:59), not '" + *o.time +
-                                  "'"};
+                throw OptionError{"--time wants HH:MM:SS (00:00:00 to 23:59:59), not " +
+                                  quotedValue(*o.time)};
             headlessOnly = true;
         } else if (a == "--date") {
             o.date = value();
             if (!validDateText(*o.date))
-                throw OptionError{"--date wants a real date as MM-DD-YYYY, not '" + *o.date + "'"};
+                throw OptionError{"--date wants a real date as MM-DD-YYYY, not " +
+                                  quotedValue(*o.date)};
             headlessOnly = true;
         } else if (a == "--screenshot") {
             o.screenshot = value();
@@ -98,7 +100,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             int n = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
             if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > 16)
-                throw OptionError{"--scale wants a whole number from 1 to 16, not '" + v + "'"};
+                throw OptionError{"--scale wants a whole number from 1 to 16, not " +
+                                  quotedValue(v)};
             o.scale = n;
             windowOnly = true;
         } else if (a == "--square-pixels") {
@@ -121,7 +124,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             int n = 0;
             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
             if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > 100)
-                throw OptionError{"--speed wants a whole number from 1 to 100, not '" + v + "'"};
+                throw OptionError{"--speed wants a whole number from 1 to 100, not " +
+                                  quotedValue(v)};
             o.speed = n;
             speedGiven = true;
             liveOnly = true;
@@ -132,7 +136,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
             else if (a[19] == '=')
                 v = a.substr(20);
             else
-                throw OptionError{"unknown option '" + a + "'"};
+                throw OptionError{"unknown option " + quotedValue(a)};
             if (v != "auto" && v != "sixel" && v != "kitty" && v != "blocks" && v != "text")
                 throw OptionError{
                     "--terminal-graphics wants auto, sixel, kitty, blocks or text, not '" + v +
@@ -142,7 +146,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
         } else if (a == "--mute") {
             o.mute = true;
         } else {
-            throw OptionError{"unknown option '" + a + "'"};
+            throw OptionError{"unknown option " + quotedValue(a)};
         }
     }
     if (headlessOnly) {

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/shown_text.h"
+
 namespace bg {
 
 namespace {
 
 std::string failure(const std::string& path, const std::string& reason) {
-    return "cannot write " + path + ": " + reason;
+    return "cannot write " + shownName(path) + ": " + reason;
 }
 
 std::string folderOf(const std::string& path) {
@@ -115,7 +117,7 @@ int ownDescriptor(const std::string& path) {
 std::string descriptorName(const std::string& path, int fd) {
     if (fd == 1) return "to standard output";
     if (fd == 2) return "to standard error";
-    return path;
+    return shownName(path);
 }
 
 // Writes through the program's own descriptor, where it stands; one the shell left closed

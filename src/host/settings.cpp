@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/output_file.h"
+#include "host/shown_text.h"
 
 namespace bg {
 
@@ -170,7 +171,7 @@ bool makeFolderFor(const std::string& path, std::string& error) {
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
         std::filesystem::create_directories(folder, ec);
         if (ec) {
-            error = "cannot make the folder " + folder.string() + ": " + ec.message();
+            error = "cannot make the folder " + shownName(folder.string()) + ": " + ec.message();
             return false;
         }
     }
@@ -290,18 +291,18 @@ Settings parseSettings(const std::string& text, std::string& warning) {
         }
         if (line.kind == Line::Kind::Blank) continue;
         if (line.kind == Line::Kind::NotASetting) {
-            warning = where + "'" + line.name + "' is not 'name = value'";
+            warning = where + quotedValue(line.name) + " is not 'name = value'";
             return {};
         }
         int index = -1;
         for (int k = 0; k < kSettingCount; ++k)
             if (line.name == kSettingNames[k]) index = k;
         if (index < 0) {
-            warning = where + "unknown setting '" + line.name + "'";
+            warning = where + "unknown setting " + quotedValue(line.name);
             return {};
         }
         if (seen[index]) {
-            warning = where + "'" + line.name + "' is set twice";
+            warning = where + quotedValue(line.name) + " is set twice";
             return {};
         }
         seen[index] = true;
@@ -311,7 +312,7 @@ Settings parseSettings(const std::string& text, std::string& warning) {
                           : index == 2 ? readFlag(value, settings.fullscreen)
                                        : readFlag(value, settings.sound);
         if (!good) {
-            warning = where + "'" + value + "' is not a value for " + line.name +
+            warning = where + quotedValue(value) + " is not a value for " + line.name +
                       (index == 0 ? " (fit or 1 to 16)" : " (yes or no)");
             return {};
         }
@@ -340,18 +341,34 @@ std::string settingsPath() {
     return config.empty() ? std::string() : config + "/backgammon/settings";
 }
 
+std::string whyNoFolder(const char* variable) {
+    const char* own = std::getenv(variable);
+    const char* home = std::getenv("HOME");
+    const bool ownSet = own && *own, homeSet = home && *home;
+    if (!ownSet && !homeSet) return "neither " + std::string(variable) + " nor HOME is set";
+    std::string why;
+    if (ownSet) why = std::string(variable) + " is " + quotedValue(own);
+    if (ownSet && homeSet) why += " and ";
+    if (homeSet) why += "HOME is " + quotedValue(home);
+    return why + (ownSet && homeSet ? ", not absolute folders" : ", not an absolute folder") +
+           (ownSet && !homeSet ? ", and HOME is not set" : "") +
+           (!ownSet && homeSet ? " (" + std::string(variable) + " is not set)" : "");
+}
+
 Settings loadSettings(const std::string& path, std::string& warning) {
     warning.clear();
     std::string text, problem;
     if (!readSettingsText(path, text, problem)) {
         if (problem.empty()) return {};
-        warning = "settings file " + path + ": " + problem + "; using the default settings";
+        warning =
+            "settings file " + shownName(path) + ": " + problem + "; using the default settings";
         return {};
     }
     std::string reason;
     const Settings settings = parseSettings(text, reason);
     if (!reason.empty()) {
-        warning = "settings file " + path + ": " + reason + "; using the default settings";
+        warning =
+            "settings file " + shownName(path) + ": " + reason + "; using the default settings";
         return {};
     }
     return settings;
@@ -368,13 +385,13 @@ bool saveFullscreen(const std::string& path, bool fullscreen, std::string& error
     // other left.
     const FolderLock lock(path);
     if (!lock.held()) {
-        error = "settings file " + path + ": another game is writing it";
+        error = "settings file " + shownName(path) + ": another game is writing it";
         return false;
     }
     std::string text, problem;
     if (!readSettingsText(path, text, problem)) {
         if (!problem.empty()) {
-            error = "settings file " + path + ": " + problem + "; left as it is";
+            error = "settings file " + shownName(path) + ": " + problem + "; left as it is";
             return false;
         }
         Settings settings;
@@ -384,7 +401,7 @@ bool saveFullscreen(const std::string& path, bool fullscreen, std::string& error
     std::string reason;
     const Settings current = parseSettings(text, reason);
     if (!reason.empty()) {
-        error = "settings file " + path + ": " + reason + "; left as it is";
+        error = "settings file " + shownName(path) + ": " + reason + "; left as it is";
         return false;
     }
     if (current.fullscreen == fullscreen) return true;

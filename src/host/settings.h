@@ -38,6 +38,10 @@ Settings settingsForRun(Settings settings, const Options& options);
 // neither a config folder nor a home folder is known.
 std::string settingsPath();
 
+// Why neither variable (XDG_CONFIG_HOME, XDG_STATE_HOME) nor HOME gives a folder: each
+// one not set, or set to something that is not an absolute folder, named.
+std::string whyNoFolder(const char* variable);
+
 // A missing file gives the defaults and no warning; any other failure the defaults and a
 // one-line warning naming the file.
 Settings loadSettings(const std::string& path, std::string& warning);

@@ -27,6 +27,7 @@
 #include "host/local_time.h"
 #include "host/png_file.h"
 #include "host/settings.h"
+#include "host/shown_text.h"
 #include "host/window_desktop.h"
 
 // Xlib names that clash with the host's own.
@@ -44,6 +45,21 @@ using SteadyClock = std::chrono::steady_clock;
 int widthFor(int height, bool squarePixels) {
     const int w = squarePixels ? height * kScreenWidth / kScreenHeight : (height * 4 + 1) / 3;
     return std::max(w, kScreenWidth);
+}
+
+// A variable of the environment; empty when it is not set.
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Why neither DISPLAY nor WAYLAND_DISPLAY names a display.
+std::string whyNoDisplay() {
+    const bool x11Set = std::getenv("DISPLAY"), waylandSet = std::getenv("WAYLAND_DISPLAY");
+    if (!x11Set && !waylandSet) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (x11Set && waylandSet) return "DISPLAY and WAYLAND_DISPLAY are empty";
+    return x11Set ? "DISPLAY is empty and WAYLAND_DISPLAY is not set"
+                  : "WAYLAND_DISPLAY is empty and DISPLAY is not set";
 }
 
 // Room left on the screen for the window's title bar and frame.
@@ -367,7 +383,7 @@ struct WindowHost::Impl final : PacedScreen {
         std::string error;
         if (writePng(name, *latest, error)) {
             title.notice(window, "saved " + homeShortened(name));
-            std::fprintf(stderr, "backgammon: saved the screen as %s\n", name.c_str());
+            std::fprintf(stderr, "backgammon: saved the screen as %s\n", shownName(name).c_str());
         } else {
             title.notice(window, "no picture saved");
             std::fprintf(stderr, "backgammon: no screenshot: %s\n", error.c_str());
@@ -567,35 +583,37 @@ WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Im
     Impl& m = *impl_;
     m.options = options;
     // Asking SDL without a display would only make its drivers complain on standard error.
-    const char* x11Display = std::getenv("DISPLAY");
-    if (!x11Display && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-        throw std::runtime_error(
-            "no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    const std::string x11 = environment("DISPLAY"), wayland = environment("WAYLAND_DISPLAY");
+    const bool driverNamed = !environment("SDL_VIDEODRIVER").empty();
+    if (!driverNamed && x11.empty() && wayland.empty())
+        throw std::runtime_error("no display for a window: " + whyNoDisplay());
     // The host handles the terminating signals itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    const bool fromDisplay = x11Display && *x11Display && !std::getenv("WAYLAND_DISPLAY") &&
-                             !std::getenv("SDL_VIDEODRIVER");
-    // Only X can answer a DISPLAY: the other drivers would add complaints of their own.
-    if (fromDisplay) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (fromDisplay)
-            throw std::runtime_error(std::string("cannot open the display ") + x11Display +
-                                     " for a window");
-        throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
-    }
+    // Only the display named can answer: the other drivers would add complaints of their
+    // own.
+    if (!driverNamed && wayland.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!driverNamed && x11.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    // What did not answer, in our own words; a driver asked for by name says why itself.
+    const auto unanswered = [&](const std::string& why) {
+        if (driverNamed) return std::runtime_error("no display for a window" + why);
+        std::string names;
+        if (!wayland.empty()) names = "the Wayland display " + shownName(wayland);
+        if (!wayland.empty() && !x11.empty()) names += " nor ";
+        if (!x11.empty()) names += "the display " + shownName(x11);
+        return std::runtime_error("cannot open " + names + " for a window");
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw unanswered(std::string(": ") + SDL_GetError());
     // Without a display SDL falls back to drivers that draw nowhere; only someone who
     // asked for one by name gets it.
     const char* chosen = SDL_GetCurrentVideoDriver();
     const bool drawsNowhere =
         chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0 ||
                    std::strcmp(chosen, "evdev") == 0);
-    if (SDL_GetNumVideoDisplays() < 1 || (drawsNowhere && !std::getenv("SDL_VIDEODRIVER"))) {
+    if (SDL_GetNumVideoDisplays() < 1 || (drawsNowhere && !driverNamed)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (fromDisplay)
-            throw std::runtime_error(std::string("cannot open the display ") + x11Display +
-                                     " for a window");
-        throw std::runtime_error("no display for a window");
+        throw unanswered("");
     }
     m.nowhere = drawsNowhere;
     // On X11 the window's own shared-memory pixels take just the changed rectangles;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,6 +77,68 @@ TEST(ProgramInfo, ADamagedSettingsFileIsOneWarningAndTheStartGoesOn) {
     EXPECT_EQ(run.err.find("settings", warning.size()), std::string::npos) << run.err;
     EXPECT_EQ(run.status, 1);
 }
+
+TEST(ProgramInfo, ValuesAndNamesFromOutsideAreEscapedAndCutInMessages) {
+    test::TempFolder dir("info");
+    // A folder whose name would set the terminal's title, with a damaged settings file.
+    const std::string odd = dir / "config\033]0;owned\a";
+    std::filesystem::create_directories(odd + "/backgammon");
+    std::ofstream(odd + "/backgammon/settings") << "sound = \xff\n";
+    const std::string shownOdd = dir / "config\\x1b]0;owned\\x07";
+    const std::string escape = "\"$(printf '\\033[2J')\"";
+    struct Case {
+        std::string environment, args, err;
+    };
+    const Case cases[] = {
+        {"", "--scale " + escape,
+         "backgammon: --scale wants a whole number from 1 to 16, not '\\x1b[2J'\n"},
+        {"", "\"$(printf -- '--\\377\\001')\"", "backgammon: unknown option '--\\xff\\x01'\n"},
+        {"", "--date " + std::string(200, '9'),
+         "backgammon: --date wants a real date as MM-DD-YYYY, not '" + std::string(120, '9') +
+             "' (cut, 200 bytes in all)\n"},
+        {"", "--headless --keys-text SPACE --tones \"" + odd + "/x/tones.txt\"",
+         "backgammon: cannot write " + shownOdd + "/x/tones.txt: No such file or directory\n"},
+        {"", "--headless --keys \"" + odd + "/none.keys\"",
+         "backgammon: cannot read key file " + shownOdd +
+             "/none.keys: No such file or directory\n"},
+        {"XDG_CONFIG_HOME=\"" + odd + "\"", "--terminal --no-journal",
+         "backgammon: settings file " + shownOdd +
+             "/backgammon/settings: line 1: '\\xff' is not a value for sound (yes or no); using "
+             "the default settings\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome run = runBackgammon(c.environment, c.args, dir);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
+    }
+}
+
+#if BACKGAMMON_HAVE_SDL
+TEST(ProgramInfo, AWindowWithoutADisplaySaysWhatIsWrongWithTheEnvironment) {
+    test::TempFolder dir("info");
+    const std::string clean =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" +
+        dir.path.string() + " XDG_CONFIG_HOME=" + dir.path.string() + " ";
+    struct Case {
+        std::string environment, err;
+    };
+    const Case cases[] = {
+        {"", "no display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"DISPLAY=", "no display for a window: DISPLAY is empty and WAYLAND_DISPLAY is not set"},
+        {"DISPLAY= WAYLAND_DISPLAY=",
+         "no display for a window: DISPLAY and WAYLAND_DISPLAY are empty"},
+        {"WAYLAND_DISPLAY=nowhere-9", "cannot open the Wayland display nowhere-9 for a window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const Outcome run =
+            runBackgammon(clean + c.environment, "--window --no-journal --mute", dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "backgammon: " + c.err + "\n");
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace bg

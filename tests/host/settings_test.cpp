@@ -139,6 +139,35 @@ TEST_F(SettingsFiles, TheFileLivesInTheConfigFolder) {
     EXPECT_EQ(settingsPath(), "");
 }
 
+TEST_F(SettingsFiles, WithoutAFolderTheReasonNamesWhatIsWrong) {
+    struct Case {
+        const char* config;  // nullptr: not set
+        const char* home;
+        const char* why;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "neither XDG_CONFIG_HOME nor HOME is set"},
+        {"", "", "neither XDG_CONFIG_HOME nor HOME is set"},
+        {nullptr, "player",
+         "HOME is 'player', not an absolute folder (XDG_CONFIG_HOME is not set)"},
+        {"config", nullptr,
+         "XDG_CONFIG_HOME is 'config', not an absolute folder, and HOME is not set"},
+        {"c", "~/me\033", "XDG_CONFIG_HOME is 'c' and HOME is '~/me\\x1b', not absolute folders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const auto& [name, value] :
+             {std::pair{"XDG_CONFIG_HOME", c.config}, {"HOME", c.home}}) {
+            if (value)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        }
+        EXPECT_EQ(settingsPath(), "");
+        EXPECT_EQ(whyNoFolder("XDG_CONFIG_HOME"), c.why);
+    }
+}
+
 TEST_F(SettingsFiles, SavedSettingsLoadAgainAndAMissingFileIsQuiet) {
     const std::string path = (dir_ / "new" / "backgammon" / "settings").string();
     std::string warning, error;
