@@ -38,8 +38,9 @@ set(BACKGAMMON_PAGE_LINK
   -Os -sMALLOC=emmalloc
   -sASYNCIFY -sASYNCIFY_IMPORTS=[bg_wait] -sASYNCIFY_STACK_SIZE=65536
   # What can never be on the stack while the game waits (the library's strings and
-  # allocation, the key handler the page calls meanwhile): no code to unwind it, a tenth of
-  # the WebAssembly less.
+  # allocation, drawing and printing with the screen's held rows, showing a picture,
+  # playing a tone, the key handler the page calls meanwhile): no code to unwind it, a
+  # fifth of the WebAssembly less.
   -sASYNCIFY_REMOVE=@${BACKGAMMON_WEB}/asyncify_remove.txt
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_bg_key,_malloc] -sEXPORTED_RUNTIME_METHODS=[callMain]
@@ -47,7 +48,8 @@ set(BACKGAMMON_PAGE_LINK
   --pre-js ${BACKGAMMON_WEB}/page.js
   --shell-file ${BACKGAMMON_WEB}/shell.html)
 set(BACKGAMMON_PAGE_DEPENDS
-  ${BACKGAMMON_WEB}/browser_library.js ${BACKGAMMON_WEB}/page.js ${BACKGAMMON_WEB}/shell.html)
+  ${BACKGAMMON_WEB}/browser_library.js ${BACKGAMMON_WEB}/page.js ${BACKGAMMON_WEB}/shell.html
+  ${BACKGAMMON_WEB}/asyncify_remove.txt)
 
 # The page with its script and WebAssembly beside it.
 add_executable(backgammon_page $<TARGET_OBJECTS:backgammon_browser_program>)

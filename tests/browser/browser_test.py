@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser page, checked against the native headless run.
 
-Builds the page with emscripten, then:
+Plays the page that the native build made with emscripten (in its web folder):
   - under node: the game on the headless host plays the five scripted games exactly as the
     native headless run does (text rows and the whole tone log, byte for byte);
   - in headless Chromium, driven through its DevTools protocol: the title, the first board,
@@ -736,26 +736,13 @@ class QuietServer(socketserver.ThreadingTCPServer):
         pass  # Chromium drops connections it no longer needs
 
 
-def build_page(source, build, jobs, defines):
-    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
-    for command in (["emcmake", "cmake", "-S", source, "-B", build, "-DBACKGAMMON_BROWSER=ON",
-                     "-DCMAKE_BUILD_TYPE=Release"] + ["-D" + d for d in defines],
-                    ["cmake", "--build", build, "-j%d" % jobs]):
-        done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if done.returncode != 0:
-            sys.stdout.write(done.stdout.decode(errors="replace"))
-            raise Failure("the page did not build: " + " ".join(command))
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
-    parser.add_argument("--build", required=True, help="the emscripten build folder")
+    parser.add_argument("--build", required=True,
+                        help="the emscripten build folder, built (the native build makes it)")
     parser.add_argument("--native", required=True, help="the native backgammon program")
     parser.add_argument("--shots", help="where to keep the screenshots")
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--define", action="append", default=[],
-                        help="NAME=VALUE for the emscripten build's configure")
     args = parser.parse_args()
 
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -770,10 +757,12 @@ def main():
         log("skipped: the browser checks need " + ", ".join(missing))
         return 1 if os.environ.get("BACKGAMMON_BROWSER_REQUIRED") else SKIP
 
-    try:
-        build_page(args.source, args.build, args.jobs, args.define)
-    except Failure as e:
-        log("FAIL " + str(e))
+    built = [os.path.join(args.build, name) for name in
+             ("page/index.html", "page/index.wasm", "backgammon.html", "backgammon-node.js",
+              "timing/search.html")]
+    if not all(os.path.exists(name) for name in built):
+        log("FAIL the page is not built in %s (the native build makes it, with "
+            "emscripten and node installed)" % args.build)
         return 1
     shots = args.shots or os.path.join(args.build, "screenshots")
     os.makedirs(shots, exist_ok=True)
