@@ -59,8 +59,11 @@ std::vector<int> numbers(std::string_view text) {
 
 TerminalReplies parseTerminalReplies(std::string_view bytes) {
     TerminalReplies r;
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] != '\x1b') continue;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b' || i + 1 == bytes.size()) {
+            r.typed += bytes[i];
+            continue;
+        }
         if (bytes[i + 1] == '_') {
             // An application programme command, up to the string terminator.
             const std::size_t end = bytes.find("\x1b\\", i + 2);
@@ -92,6 +95,8 @@ TerminalReplies parseTerminalReplies(std::string_view bytes) {
                 }
             }
             i = k;
+        } else {
+            r.typed += bytes[i];
         }
     }
     return r;

@@ -29,6 +29,7 @@ struct TerminalReplies {
     bool kitty = false;                 // the kitty graphics query was answered
     int textWidth = 0, textHeight = 0;  // the text area in pixels, when told
     int cellWidth = 0, cellHeight = 0;  // one cell in pixels, when told
+    std::string typed;                  // what came that answers nothing: keys typed meanwhile
 };
 
 // The questions, in the order the answers must come: the kitty query, the pixel sizes

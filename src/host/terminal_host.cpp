@@ -177,7 +177,7 @@ void append(char* buffer, std::size_t& length, std::size_t size, const char* tex
 // Asks the terminal what it can show and how large its cells are, waiting a little for
 // the answers: the device attributes, which every terminal answers, come last, so the wait
 // ends as soon as they have come; a terminal that says nothing costs the wait once.
-TerminalAbilities askTerminal(TerminalGraphics asked) {
+TerminalAbilities askTerminal(TerminalGraphics asked, std::string& typed) {
     TerminalAbilities a;
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
@@ -217,6 +217,7 @@ TerminalAbilities askTerminal(TerminalGraphics asked) {
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.original);
     const TerminalReplies r = parseTerminalReplies(answers);
+    typed = r.typed;
     a.sixel = r.sixel;
     a.kitty = r.kitty && !multiplexed;
     if (!pixelsKnown) {
@@ -297,10 +298,14 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
 #endif
     ::tcgetattr(STDIN_FILENO, &g_restore.original);
     asked_ = options.graphics;
-    abilities_ = askTerminal(asked_);
+    std::string typed;
+    abilities_ = askTerminal(asked_, typed);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) throw std::runtime_error("curses cannot drive this terminal");
     set_term(screen_);
+    // Keys typed while the terminal was answering come first.
+    for (auto k = typed.rbegin(); k != typed.rend(); ++k)
+        if (static_cast<unsigned char>(*k) < 0x80) unget_wch(static_cast<wchar_t>(*k));
 
     int rgb = tigetflag(const_cast<char*>("RGB"));
     mode_ =

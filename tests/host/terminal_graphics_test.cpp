@@ -53,6 +53,8 @@ TEST(TerminalAnswers, KittySixelAndPixelSizesAreReadFromWhatCame) {
         EXPECT_EQ(r.cellWidth, c.cellWidth);
         EXPECT_EQ(r.cellHeight, c.cellHeight);
     }
+    // A key typed while the answers came is kept for the game.
+    EXPECT_EQ(parseTerminalReplies("q\x1b[?1;2c \x1b").typed, "q \x1b");
     // The device attributes are asked last, so their answer ends the wait.
     const std::string q = terminalQuestions(true);
     EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3);

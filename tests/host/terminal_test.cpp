@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "display/keys.h"
+#include "host/kitty_model.h"
+#include "host/terminal_graphics.h"
 #include "host/terminal_host.h"
 #include "support/physical_keys.h"
 
@@ -675,6 +677,9 @@ struct PtySetup {
     const char* term = "xterm-256color";  // nullptr: no TERM at all
     std::vector<std::string> command;     // another program and its arguments, not a scene
     std::vector<std::string> env;         // more of the environment
+    int cellWidth = 0, cellHeight = 0;    // pixels of a cell, told in the terminal's size
+    // Answers the questions the program asks, from what it wrote so far.
+    std::function<std::string(const std::string&)> answer;
 };
 
 class PtyRun {
@@ -683,6 +688,9 @@ class PtyRun {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(setup.columns);
         size.ws_row = static_cast<unsigned short>(setup.rows);
+        size.ws_xpixel = static_cast<unsigned short>(setup.columns * setup.cellWidth);
+        size.ws_ypixel = static_cast<unsigned short>(setup.rows * setup.cellHeight);
+        answer = setup.answer;
         // Everything the child needs is made before the fork.
         std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
         if (setup.command.empty()) env.push_back("BACKGAMMON_TERMINAL_SCENE=" + setup.scene);
@@ -741,6 +749,14 @@ class PtyRun {
         }
         output.append(buffer, static_cast<std::size_t>(n));
         terminal.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (onOutput) onOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
+        if (answer) {
+            const std::string reply = answer(output.substr(answered));
+            if (!reply.empty()) {
+                answered = output.size();
+                type(reply);
+            }
+        }
         return true;
     }
     void type(const std::string& keys) const {
@@ -780,6 +796,9 @@ class PtyRun {
 
     TerminalModel terminal;
     std::string output;
+    std::function<std::string(const std::string&)> answer;
+    std::size_t answered = 0;  // output up to here has had its answers
+    std::function<void(std::string_view)> onOutput;
     int master = -1;
     pid_t pid = -1;
     bool eof = false, exited = false;
@@ -902,6 +921,62 @@ TEST(TerminalHostPty, KeysTypedWhileTooSmallAreDroppedAndCounted) {
     // Only the key typed once the picture could be seen reached the game.
     EXPECT_NE(run.output.find("KEYS 51\r"), std::string::npos)
         << run.output.substr(run.output.rfind("KEYS"));
+}
+
+// Answers as kitty does: the graphics query with OK, the device attributes without sixel.
+std::string answerAsKitty(const std::string& written) {
+    if (written.find("\x1b[c") == std::string::npos) return {};
+    std::string reply;
+    if (written.find("a=q") != std::string::npos) reply += "\x1b_Gi=31;OK\x1b\\";
+    return reply + "\x1b[?62;22c";
+}
+
+TEST(TerminalHostPty, KittyImagesShowThePictureAndOnlyTheChangedRectanglesFollow) {
+    PtySetup setup("change", 80, 24);
+    setup.cellWidth = 10;
+    setup.cellHeight = 20;
+    setup.answer = answerAsKitty;
+    PtyRun run(setup);
+    test::KittyScreen screen(80, 24, 10, 20);
+    run.onOutput = [&](std::string_view bytes) { screen.feed(bytes); };
+    ASSERT_GT(run.pid, 0);
+    const ImagePlace place = placeImage(80, 24, 10, 20, false);
+    ASSERT_EQ(place.scale, 2);
+    ASSERT_TRUE(run.readUntil(
+        [&] { return screen.shows(testPicture(), place.scale, place.column, place.row); }));
+    EXPECT_EQ(screen.queries(), 1);
+    EXPECT_EQ(screen.takeSentAreas().size(), 1u);
+    // A key changes a 40 x 40 box: the images sent cover it and little more.
+    run.type("a");
+    ASSERT_TRUE(run.readUntil(
+        [&] { return screen.shows(changedPicture(1), place.scale, place.column, place.row); }));
+    int area = 0;
+    for (int a : screen.takeSentAreas()) area += a;
+    EXPECT_GT(area, 0);
+    EXPECT_LE(area, (80 + 2 * 10) * (80 + 2 * 20));
+    EXPECT_EQ(screen.badImages(), 0);
+    run.type("z");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(screen.imagesShown(), 0);  // taken away with the game's screen
+    EXPECT_FALSE(run.terminal.alternateScreen);
+}
+
+TEST(TerminalHostPty, InsideTmuxOrScreenNoKittyQueryAndNoImages) {
+    for (const char* multiplexer : {"TMUX=/tmp/tmux-0/default,1,0", "STY=1.pts-0.host"}) {
+        SCOPED_TRACE(multiplexer);
+        PtySetup setup("keys", 80, 24);
+        setup.cellWidth = 10;
+        setup.cellHeight = 20;
+        setup.answer = answerAsKitty;
+        setup.env = {multiplexer};
+        PtyRun run(setup);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(run.readUntil([&] { return run.answered > 0; }));
+        run.type("z");
+        EXPECT_EQ(run.finish(), 0);
+        // Screen would take the query for its status line; tmux would drop the images.
+        EXPECT_EQ(run.output.find("\x1b_G"), std::string::npos);
+    }
 }
 
 TEST(TerminalHostPty, TooSmallEvenForTheTextViewQAndCtrlCLeave) {
