@@ -102,6 +102,34 @@ TerminalReplies parseTerminalReplies(std::string_view bytes) {
     return r;
 }
 
+bool LateAnswers::swallow(const std::string& key, Nanos now) {
+    if (now > until_ && state_ == State::Idle) return false;
+    const char c = key.size() == 1 ? key[0] : '\0';
+    switch (state_) {
+        case State::Idle:
+            if (c != '\x1b') return false;
+            state_ = State::Escape;
+            return true;
+        case State::Escape:
+            state_ = c == '[' ? State::Control : c == '_' ? State::Command : State::Idle;
+            return state_ != State::Idle;
+        case State::Control:
+            if (c >= 0x40 && c <= 0x7e) {
+                state_ = State::Idle;
+                // The device attributes were asked last: nothing follows them.
+                if (c == 'c') until_ = Nanos{0};
+            }
+            return true;
+        case State::Command:
+            if (c == '\x1b') state_ = State::CommandEscape;
+            return true;
+        case State::CommandEscape:
+            state_ = c == '\\' ? State::Idle : State::Command;
+            return true;
+    }
+    return false;
+}
+
 ImagePlace placeImage(int columns, int rows, int cellWidth, int cellHeight, bool keepLastRow) {
     ImagePlace p;
     if (columns <= 0 || rows <= 0 || cellWidth <= 0 || cellHeight <= 0) return p;

@@ -39,6 +39,20 @@ std::string terminalQuestions(bool askPixels);
 // Reads whatever of the answers has arrived; anything else in between is skipped.
 TerminalReplies parseTerminalReplies(std::string_view bytes);
 
+// Answers that come after the wait has given up arrive among the keys, a character at a
+// time; they are taken out there, for a while, until the last of them has come.
+class LateAnswers {
+  public:
+    void expectUntil(Nanos until) { until_ = until; }
+    // Whether the key (a key text) belongs to a late answer.
+    bool swallow(const std::string& key, Nanos now);
+
+  private:
+    enum class State { Idle, Escape, Control, Command, CommandEscape };
+    State state_ = State::Idle;
+    Nanos until_{0};
+};
+
 // How the picture is shown in a terminal of a given size.
 enum class TerminalView { Sixel, Kitty, Blocks, Text, TooSmall };
 

@@ -56,6 +56,7 @@ bool g_stopTaken = false, g_continueTaken = false;
 
 // How long the start-up questions may take to be answered, over a slow link included.
 constexpr int kAnswerWaitMs = 400;
+constexpr Nanos kLateAnswers{5'000'000'000};
 constexpr Nanos kCellRefresh{16'666'667};
 constexpr Nanos kImageRefresh{25'000'000};
 
@@ -177,7 +178,8 @@ void append(char* buffer, std::size_t& length, std::size_t size, const char* tex
 // Asks the terminal what it can show and how large its cells are, waiting a little for
 // the answers: the device attributes, which every terminal answers, come last, so the wait
 // ends as soon as they have come; a terminal that says nothing costs the wait once.
-TerminalAbilities askTerminal(TerminalGraphics asked, std::string& typed) {
+TerminalAbilities askTerminal(TerminalGraphics asked, std::string& typed, bool& answered) {
+    answered = true;
     TerminalAbilities a;
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
@@ -218,6 +220,7 @@ TerminalAbilities askTerminal(TerminalGraphics asked, std::string& typed) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.original);
     const TerminalReplies r = parseTerminalReplies(answers);
     typed = r.typed;
+    answered = r.deviceAttributes;
     a.sixel = r.sixel;
     a.kitty = r.kitty && !multiplexed;
     if (!pixelsKnown) {
@@ -274,6 +277,7 @@ class TerminalHost final : public Host, private PacedScreen {
     TerminalAbilities abilities_;
     TerminalView view_ = TerminalView::TooSmall;
     std::optional<ImagePainter> image_;
+    LateAnswers late_;
     TextViewPainter text_{ColourMode::Basic};
     const GameView* gameView_ = nullptr;
     Pacing pacing_{*this};
@@ -299,7 +303,10 @@ TerminalHost::TerminalHost(const TerminalOptions& options) {
     ::tcgetattr(STDIN_FILENO, &g_restore.original);
     asked_ = options.graphics;
     std::string typed;
-    abilities_ = askTerminal(asked_, typed);
+    bool answered = true;
+    abilities_ = askTerminal(asked_, typed, answered);
+    // A terminal slower than the wait answers among the first keys.
+    if (!answered) late_.expectUntil(now() + kLateAnswers);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) throw std::runtime_error("curses cannot drive this terminal");
     set_term(screen_);
@@ -509,6 +516,7 @@ bool TerminalHost::takeEvents() {
             continue;
         }
         if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key))) {
+            if (late_.swallow(*text, now())) continue;
             // Nobody can see what a key would do while the picture does not fit; Q leaves.
             if (view_ != TerminalView::TooSmall)
                 pacing_.addKey(std::move(*text));

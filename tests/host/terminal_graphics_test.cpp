@@ -62,6 +62,24 @@ TEST(TerminalAnswers, KittySixelAndPixelSizesAreReadFromWhatCame) {
     EXPECT_EQ(terminalQuestions(false).find("\x1b[14t"), std::string::npos);
 }
 
+TEST(TerminalAnswers, AnswersThatComeLateAreTakenOutOfTheKeys) {
+    LateAnswers late;
+    late.expectUntil(Nanos{1000});
+    const std::string answer = "\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?62;4c";
+    for (char c : answer) EXPECT_TRUE(late.swallow(std::string(1, c), Nanos{10})) << c;
+    // The device attributes came: nothing more is waited for.
+    EXPECT_FALSE(late.swallow("\x1b", Nanos{20}));
+    EXPECT_FALSE(late.swallow("q", Nanos{20}));
+
+    LateAnswers keys;
+    keys.expectUntil(Nanos{1000});
+    EXPECT_FALSE(keys.swallow("q", Nanos{10}));
+    EXPECT_FALSE(keys.swallow(std::string{'\0', 'H'}, Nanos{10}));  // an arrow
+    EXPECT_TRUE(keys.swallow("\x1b", Nanos{10}));  // Escape itself is lost meanwhile
+    EXPECT_FALSE(keys.swallow("x", Nanos{10}));
+    EXPECT_FALSE(keys.swallow("\x1b", Nanos{2000}));  // the time is up
+}
+
 TEST(TerminalImages, TheLargestWholeScaleThatFitsCentredToTheCell) {
     struct Case {
         int columns, rows, cellWidth, cellHeight;

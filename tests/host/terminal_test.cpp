@@ -979,6 +979,20 @@ TEST(TerminalHostPty, InsideTmuxOrScreenNoKittyQueryAndNoImages) {
     }
 }
 
+TEST(TerminalHostPty, AnswersLaterThanTheWaitAreNoKeys) {
+    PtyRun run({"keys"});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.readUntil([&] { return run.output.find("\x1b[c") != std::string::npos; }));
+    ASSERT_TRUE(run.readUntil([&] { return run.showsPicture(testPicture()); }));
+    // Over a slow link the answers come after the game has started.
+    run.type("\x1b_Gi=31;OK\x1b\\\x1b[?62;22c");
+    run.type("a");
+    run.type("z");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.output.find("KEYS 61\r"), std::string::npos)
+        << run.output.substr(run.output.rfind("KEYS"));
+}
+
 TEST(TerminalHostPty, TooSmallEvenForTheTextViewQAndCtrlCLeave) {
     for (const auto& [key, status] : {std::pair{"Q", 0}, {"q", 0}, {"\x03", 128 + SIGINT}}) {
         SCOPED_TRACE(key);
