@@ -491,8 +491,8 @@ TEST_F(LiveTerminalJournal, TwoGamesAtOnceEachKilledEachContinuedToItsOwnPicture
         ASSERT_TRUE(eventually([&] { return ended(pid, name); }));
     }
     tmux("kill-session -t one");
-    EXPECT_EQ(replayed(firstJournal()), firstPicture);
-    EXPECT_EQ(replayed(secondJournal()), secondPicture);
+    EXPECT_TRUE(test::samePicture(replayed(firstJournal()), firstPicture));
+    EXPECT_TRUE(test::samePicture(replayed(secondJournal()), secondPicture));
 
     // The newest goes on first, and is quit; then the other.
     start("--continue", "two");

@@ -35,6 +35,7 @@
 #include "host/window_host.h"
 #include "host/x_server.h"
 #include "support/human_player.h"
+#include "support/picture_compare.h"
 #include "support/program_exit.h"
 
 // After the host's header: Xlib's macros would clash with its names.
@@ -671,7 +672,7 @@ TEST_F(XServer, AGamePlayedByClicksIsJournaledAsTheirKeysAndReplaysToTheWindowsP
     EXPECT_EQ(said("clicks.err"), "");
     const ReplayedGame whole(slurp(journal));
     EXPECT_EQ(whole.keys.size(), expected.size() + 1);  // and the q that quit
-    EXPECT_EQ(whole.machine.picture(), picture);
+    EXPECT_TRUE(test::samePicture(whole.machine.picture(), picture));
 }
 
 }  // namespace
