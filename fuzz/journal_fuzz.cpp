@@ -40,7 +40,8 @@ void checkPromises(const KeyScript& script) {
                 break;
         }
     }
-    if (waits > std::max(0LL, lastMark) + keys + kPollSlack) __builtin_trap();
+    if (waits > std::max(0LL, lastMark) + keys + kPollSlack || waits > kMaxJournalWaits)
+        __builtin_trap();
 }
 
 }  // namespace

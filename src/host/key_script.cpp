@@ -340,6 +340,10 @@ KeyScript KeyScriptParser::finish() {
 void KeyScriptParser::addedWaits(long long n) {
     waits_ += n;
     lineWaits_ += n;
+    if (script_.journal() && waits_ > kMaxJournalWaits)
+        fail("the journal asks for more than " + std::to_string(kMaxJournalWaits) +
+             " empty polls by line " + std::to_string(line_) +
+             ", more than a session is taken to make");
     if (script_.journal() && lineWaits_ > kPollSlack)
         fail("the journal asks for " + std::to_string(lineWaits_) + " empty polls on line " +
              std::to_string(line_) + ", more than " + std::to_string(kPollSlack) +

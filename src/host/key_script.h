@@ -48,6 +48,9 @@ inline constexpr long long kMaxKeyMillis = 1'000'000'000'000;
 // more for each key (a key can end a wait at once), and kPollSlack besides. A journal writes
 // a run of empty polls down at least every ten seconds, so one line holds at most kPollSlack.
 inline constexpr long long kPollSlack = 20'000;
+// And never more than this in all, which going on from a journal replays in seconds: 19 days
+// at the title's rolling dice, months at a prompt.
+inline constexpr long long kMaxJournalWaits = 50'000'000;
 
 class KeyScript {
   public:

@@ -223,7 +223,7 @@ TEST(Journal, BadJournalsGetOneClearLine) {
         std::string journal;
         std::string says;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {good.substr(0, good.size() - 3), "ends in the middle of line"},
         {"JOURNAL=1\n\x7f\x45LF\x02\x01\n", "unknown token '\\x7fELF\\x02\\x01' at line 2"},
         {"JOURNAL=2\nTIME=10:00:00,01-01-2026\n", "a journal of another version"},
@@ -238,6 +238,11 @@ TEST(Journal, BadJournalsGetOneClearLine) {
         {"JOURNAL=1\nWAIT*15000 @100 SPACE\nWAIT*15000 @200 SPACE\n",
          "more than a session of 200 ms could have made"},
     };
+    // Each line as one of a real session's could be, but too many of them.
+    std::string many = "JOURNAL=1\n";
+    for (long long k = 1; k <= 3000; ++k)
+        many += "WAIT*19000 @" + std::to_string(k * 19'000) + "\n";
+    cases.push_back({many, "more than 50000000 empty polls by line 2633"});
     for (const Case& c : cases) {
         Options options;
         options.host = HostChoice::Headless;
