@@ -19,6 +19,7 @@
 #include "host/journal.h"
 #include "host/key_script.h"
 #include "host/settings.h"
+#include "host/shown_text.h"
 
 namespace bg {
 
@@ -88,8 +89,8 @@ class JournalFile : public JournalOutput {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 const int why = n < 0 ? errno : EIO;
-                problem_ = "the journal " + path_ + " could not be written (" + std::strerror(why) +
-                           "); the rest was not recorded";
+                problem_ = "the journal " + shownName(path_) + " could not be written (" +
+                           std::strerror(why) + "); the rest was not recorded";
                 if (::ftruncate(fd_, whole_) != 0)
                     problem_ +=
                         ", and its last line is cut (" + std::string(std::strerror(errno)) + ")";
@@ -118,7 +119,8 @@ bool makeFolders(const std::string& path, std::string& error) {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot make the journal folder " + part + ": " + std::strerror(errno);
+            error =
+                "cannot make the journal folder " + shownName(part) + ": " + std::strerror(errno);
             return false;
         }
         if (slash == std::string::npos) break;
@@ -132,20 +134,21 @@ bool trustFolder(const std::string& folder, std::vector<std::string>& notes, std
     if (!makeFolders(folder, error)) return false;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "the journal folder " + folder + " is not a folder";
+        error = "the journal folder " + shownName(folder) + " is not a folder";
         return false;
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
     if (st.st_uid != ::geteuid()) {
-        error = "the journal folder " + folder + " can be written by others and is not yours";
+        error = "the journal folder " + shownName(folder) +
+                " can be written by others and is not yours";
         return false;
     }
     if (::chmod(folder.c_str(), 0700) != 0) {
-        error = "the journal folder " + folder +
+        error = "the journal folder " + shownName(folder) +
                 " can be written by others and cannot be closed (" + std::strerror(errno) + ")";
         return false;
     }
-    notes.push_back("the journal folder " + folder +
+    notes.push_back("the journal folder " + shownName(folder) +
                     " could be written by others; it is now yours alone (mode 700)");
     return true;
 }
@@ -199,7 +202,7 @@ std::unique_ptr<JournalFile> createJournal(const std::string& folder,
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = "cannot make the journal " + path + ": " + std::strerror(errno);
+        error = "cannot make the journal " + shownName(path) + ": " + std::strerror(errno);
         return nullptr;
     }
     lock(fd);  // a new file: nobody else can hold it
