@@ -32,6 +32,21 @@ add_library(backgammon_browser_program OBJECT web/browser_main.cpp src/app/play.
   src/app/session.cpp)
 target_link_libraries(backgammon_browser_program PUBLIC backgammon_browser)
 
+# The page's head: the served page can be installed and plays offline once opened (its
+# manifest, icons and service worker beside it); the one-file page needs none of them.
+set(BACKGAMMON_PAGE_HEAD [=[<link rel="manifest" href="manifest.webmanifest">
+<link rel="icon" href="backgammon-32.png">
+<link rel="apple-touch-icon" href="backgammon-180.png">
+<script>
+  if ('serviceWorker' in navigator)
+    addEventListener('load', function () {
+      navigator.serviceWorker.register('service_worker.js').catch(function () { });
+    });
+</script>]=])
+configure_file(${BACKGAMMON_WEB}/shell.html ${CMAKE_BINARY_DIR}/shell/served.html @ONLY)
+set(BACKGAMMON_PAGE_HEAD [=[<link rel="icon" href="data:,">]=])
+configure_file(${BACKGAMMON_WEB}/shell.html ${CMAKE_BINARY_DIR}/shell/offline.html @ONLY)
+
 set(BACKGAMMON_PAGE_LINK
   # The small allocator: the game allocates a few strings a key and nothing while it
   # searches, and the page is 6 KB smaller.
@@ -45,27 +60,61 @@ set(BACKGAMMON_PAGE_LINK
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_bg_key,_malloc] -sEXPORTED_RUNTIME_METHODS=[callMain]
   --js-library ${BACKGAMMON_WEB}/browser_library.js
-  --pre-js ${BACKGAMMON_WEB}/page.js
-  --shell-file ${BACKGAMMON_WEB}/shell.html)
+  # Twice the same option: as one word each, or CMake keeps only the first.
+  "SHELL:--pre-js ${BACKGAMMON_WEB}/page.js" "SHELL:--pre-js ${BACKGAMMON_WEB}/input.js")
 set(BACKGAMMON_PAGE_DEPENDS
-  ${BACKGAMMON_WEB}/browser_library.js ${BACKGAMMON_WEB}/page.js ${BACKGAMMON_WEB}/shell.html
+  ${BACKGAMMON_WEB}/browser_library.js ${BACKGAMMON_WEB}/page.js ${BACKGAMMON_WEB}/input.js
   ${BACKGAMMON_WEB}/asyncify_remove.txt)
 
 # The page with its script and WebAssembly beside it.
 add_executable(backgammon_page $<TARGET_OBJECTS:backgammon_browser_program>)
 target_link_libraries(backgammon_page PRIVATE backgammon_browser)
-target_link_options(backgammon_page PRIVATE ${BACKGAMMON_PAGE_LINK})
+target_link_options(backgammon_page PRIVATE ${BACKGAMMON_PAGE_LINK}
+  --shell-file ${CMAKE_BINARY_DIR}/shell/served.html)
 set_target_properties(backgammon_page PROPERTIES
   OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
-  LINK_DEPENDS "${BACKGAMMON_PAGE_DEPENDS}" RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+  LINK_DEPENDS "${BACKGAMMON_PAGE_DEPENDS};${CMAKE_BINARY_DIR}/shell/served.html"
+  RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+
+# What makes the served page an app: its manifest, its service worker, and icons that
+# draw-icons (run under node) draws from the board.
+add_executable(backgammon_draw_icons tools/draw_icons.cpp tests/support/program_exit.cpp
+  web/png_node.cpp)
+target_include_directories(backgammon_draw_icons PRIVATE tests)
+target_link_libraries(backgammon_draw_icons PRIVATE backgammon_game backgammon_host)
+target_link_options(backgammon_draw_icons PRIVATE -O2 -sENVIRONMENT=node -sNODERAWFS=1
+  -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+set_target_properties(backgammon_draw_icons PROPERTIES OUTPUT_NAME draw-icons SUFFIX .js
+  RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+set(BACKGAMMON_PAGE_ICON_SIZES 32 180 192 512)
+set(BACKGAMMON_PAGE_APP)
+foreach(size ${BACKGAMMON_PAGE_ICON_SIZES})
+  list(APPEND BACKGAMMON_PAGE_APP ${CMAKE_BINARY_DIR}/page/backgammon-${size}.png)
+endforeach()
+find_program(BACKGAMMON_NODE NAMES node nodejs REQUIRED)
+add_custom_command(OUTPUT ${BACKGAMMON_PAGE_APP}
+  COMMAND ${BACKGAMMON_NODE} $<TARGET_FILE:backgammon_draw_icons> ${CMAKE_BINARY_DIR}/page
+          ${BACKGAMMON_PAGE_ICON_SIZES}
+  # Files made under node come out with no permissions at all.
+  COMMAND chmod 644 ${BACKGAMMON_PAGE_APP}
+  DEPENDS backgammon_draw_icons VERBATIM)
+foreach(file manifest.webmanifest service_worker.js)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${BACKGAMMON_WEB}/${file} ${CMAKE_BINARY_DIR}/page/${file}
+    DEPENDS ${BACKGAMMON_WEB}/${file} VERBATIM)
+  list(APPEND BACKGAMMON_PAGE_APP ${CMAKE_BINARY_DIR}/page/${file})
+endforeach()
+add_custom_target(backgammon_page_app ALL DEPENDS ${BACKGAMMON_PAGE_APP})
 
 # The same page as one file that plays offline, opened straight from the disk.
 add_executable(backgammon_offline $<TARGET_OBJECTS:backgammon_browser_program>)
 target_link_libraries(backgammon_offline PRIVATE backgammon_browser)
-target_link_options(backgammon_offline PRIVATE ${BACKGAMMON_PAGE_LINK} -sSINGLE_FILE=1)
+target_link_options(backgammon_offline PRIVATE ${BACKGAMMON_PAGE_LINK} -sSINGLE_FILE=1
+  --shell-file ${CMAKE_BINARY_DIR}/shell/offline.html)
 set_target_properties(backgammon_offline PROPERTIES
   OUTPUT_NAME backgammon SUFFIX .html
-  LINK_DEPENDS "${BACKGAMMON_PAGE_DEPENDS}" RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
+  LINK_DEPENDS "${BACKGAMMON_PAGE_DEPENDS};${CMAKE_BINARY_DIR}/shell/offline.html"
+  RULE_LAUNCH_LINK "${BACKGAMMON_WEB_LINK}")
 
 # The game on the headless host under node, to compare with a native headless run.
 add_executable(backgammon_node web/headless_node.cpp)

@@ -10,7 +10,7 @@
   var JOURNAL_LIMIT = 1 << 20;             // characters: hours of play
 
   var $ = function (id) { return document.getElementById(id); };
-  var stage = $('stage'), canvas = $('screen'), endedPanel = $('ended'), problem = $('problem');
+  var stage = $('stage'), view = $('view'), canvas = $('screen'), endedPanel = $('ended'), problem = $('problem');
   var soundButton = $('sound'), fullscreenButton = $('fullscreen'), saveButton = $('save');
   var againButton = $('again'), noticeLine = $('notice');
 
@@ -85,10 +85,11 @@
     context.putImageData(image, 0, 0, x, y, w, h);
   }
 
-  // 4:3, every picture row the same whole number of device pixel rows, centred on black.
+  // 4:3, every picture row the same whole number of device pixel rows, centred on black, in
+  // the room the on-screen keys leave.
   function relayout() {
     var ratio = window.devicePixelRatio || 1;
-    var across = stage.clientWidth * ratio, down = stage.clientHeight * ratio;
+    var across = view.clientWidth * ratio, down = view.clientHeight * ratio;
     var rows = Math.floor(down / H);
     while (rows > 0 && Math.round(rows * H * 4 / 3) > across) --rows;
     var h, w;
@@ -105,6 +106,7 @@
   }
   window.addEventListener('resize', relayout);
   document.addEventListener('fullscreenchange', relayout);
+  if (window.ResizeObserver) new ResizeObserver(relayout).observe(view);
   relayout();
 
   // ---- waiting ----
@@ -147,18 +149,30 @@
     stringToUTF8(key, keyName, KEY_NAME_SIZE);
     return Module._bg_key(keyName, held) !== 0;
   }
+
+  // A key waits for the game now: a wait that a key ends ends at once.
+  function wake() {
+    if (wakeOnKey) {
+      var wakeNow = wakeOnKey;
+      wakeOnKey = null;
+      Promise.resolve().then(wakeNow);
+    }
+  }
+
+  // Every key the page types goes this way, whatever typed it (the keyboard, the on-screen
+  // keys, a gamepad): true when it is one of the game's keys.
+  function giveKey(key, held) {
+    if (state.ended || !Module.calledRun) return false;
+    if (!gameTakes(key, held)) return false;
+    wake();
+    return true;
+  }
+
   window.addEventListener('keydown', function (e) {
     startSound();
-    if (state.ended || !Module.calledRun) return;
     var held = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0) |
       (e.getModifierState && e.getModifierState('AltGraph') ? 16 : 0);
-    if (!gameTakes(e.key, held)) return;
-    e.preventDefault();
-    if (wakeOnKey) {
-      var wake = wakeOnKey;
-      wakeOnKey = null;
-      Promise.resolve().then(wake);
-    }
+    if (giveKey(e.key, held)) e.preventDefault();
   }, true);
 
   // ---- sound ----
@@ -319,7 +333,6 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen();
   });
-  stage.addEventListener('dblclick', function () { fullscreenButton.click(); });
   stage.addEventListener('pointerdown', startSound);
 
   saveButton.addEventListener('click', function () {
@@ -420,6 +433,7 @@
   Module.page = {
     sleep: sleep, picture: picture, tone: tone, localTime: localTime,
     graphicsScreen: graphicsScreen, ended: ended, polled: polled, notice: notice,
+    giveKey: giveKey, wake: wake, startSound: startSound,
     journal: { stored: storedJournal, begin: beginJournal, write: writeJournal },
   };
   Module.noInitialRun = true;
