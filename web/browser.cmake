@@ -78,9 +78,7 @@ set_target_properties(backgammon_page PROPERTIES
 
 # What makes the served page an app: its manifest, its service worker, and icons that
 # draw-icons (run under node) draws from the board.
-add_executable(backgammon_draw_icons tools/draw_icons.cpp tests/support/program_exit.cpp
-  web/png_node.cpp)
-target_include_directories(backgammon_draw_icons PRIVATE tests)
+add_executable(backgammon_draw_icons tools/draw_icons.cpp web/png_node.cpp)
 target_link_libraries(backgammon_draw_icons PRIVATE backgammon_game backgammon_host)
 target_link_options(backgammon_draw_icons PRIVATE -O2 -sENVIRONMENT=node -sNODERAWFS=1
   -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
