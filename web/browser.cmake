@@ -58,7 +58,7 @@ set(BACKGAMMON_PAGE_LINK
   # fifth of the WebAssembly less.
   -sASYNCIFY_REMOVE=@${BACKGAMMON_WEB}/asyncify_remove.txt
   -sENVIRONMENT=web -sMINIFY_HTML=0 -sINVOKE_RUN=0
-  -sEXPORTED_FUNCTIONS=[_main,_bg_key,_malloc] -sEXPORTED_RUNTIME_METHODS=[callMain]
+  -sEXPORTED_FUNCTIONS=[_main,_bg_key,_bg_tap,_malloc] -sEXPORTED_RUNTIME_METHODS=[callMain]
   --js-library ${BACKGAMMON_WEB}/browser_library.js
   # Twice the same option: as one word each, or CMake keeps only the first.
   "SHELL:--pre-js ${BACKGAMMON_WEB}/page.js" "SHELL:--pre-js ${BACKGAMMON_WEB}/input.js")

@@ -20,6 +20,9 @@ mergeInto(LibraryManager.library, {
   bg_polled: function (gotKey) {
     Module.page.polled(gotKey);
   },
+  bg_tap_typed: function () {
+    Module.page.tapTyped();
+  },
   bg_ended: function (status) {
     Module.page.ended(status);
   },

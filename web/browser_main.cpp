@@ -47,6 +47,14 @@ EMSCRIPTEN_KEEPALIVE int bg_key(const char* key, unsigned modifiers) {
     running->addKey(std::move(*text));
     return 1;
 }
+
+// A tap or click on the page's picture at picture (x, y): 1 when a game takes it. Its keys
+// are worked out as the game reads them.
+EMSCRIPTEN_KEEPALIVE int bg_tap(int x, int y) {
+    if (!running) return 0;
+    running->addTap(x, y);
+    return 1;
+}
 }
 
 namespace {

@@ -12,6 +12,7 @@
   var quitKey = document.querySelector('#actions [data-key="q"]');
   var page = Module.page, state = window.backgammon;
   state.taps = 0;        // taps and clicks handed to the game
+  state.tapsTyped = 0;   // taps whose keys the game has taken to the last
   state.screenKeys = 0;  // on-screen keys typed
   state.padKeys = 0;     // gamepad buttons typed
   state.padPolls = 0;    // looks at the gamepads
@@ -74,6 +75,8 @@
     var y = Math.floor((e.clientY - r.top) * H / r.height);
     return [Math.min(W - 1, Math.max(0, x)), Math.min(H - 1, Math.max(0, y))];
   }
+
+  page.tapTyped = function () { ++state.tapsTyped; };
 
   canvas.addEventListener('pointerdown', function (e) {
     if (!e.isPrimary || e.button !== 0) return;

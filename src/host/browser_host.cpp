@@ -23,6 +23,8 @@ void bg_local_time(char* text, int size);
 void bg_graphics_screen(int on);
 // The game polled for a key and got one (1) or none (0).
 void bg_polled(int gotKey);
+// The game has taken the last key of a tap.
+void bg_tap_typed();
 }
 
 namespace {
@@ -44,9 +46,11 @@ Nanos BrowserHost::now() {
 
 std::optional<std::string> BrowserHost::nextKey() {
     polling_ = !pacing_.keysWaiting();
+    const long long taps = pacing_.tapsTyped();
     auto key = pacing_.nextKey();
     polling_ = false;
     bg_polled(key ? 1 : 0);
+    if (pacing_.tapsTyped() != taps) bg_tap_typed();
     return key;
 }
 

@@ -30,6 +30,8 @@ class BrowserHost : public Host, private PacedScreen {
 
     // A key from the page, as a key text.
     void addKey(std::string key) { pacing_.addKey(std::move(key)); }
+    // A tap or click on the page's picture, at picture (x, y).
+    void addTap(int x, int y) { pacing_.addTap(x, y); }
 
   private:
     // The page as the pacing sees it.

@@ -53,7 +53,11 @@ std::optional<std::string> Pacing::nextKey() {
     // still read now and then so that a close is not held up by them.
     if (keys_.empty() || screen_.now() - lastPump_ >= kPumpInterval) pump();
     // A tap's keys come after the keys typed before it, each from the cursor as it is now.
-    if (keys_.empty()) return pointer_.nextKey(view_);
+    if (keys_.empty()) {
+        auto key = pointer_.nextKey(view_);
+        if (key && !pointer_.pending()) ++tapsTyped_;
+        return key;
+    }
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     return key;

@@ -75,6 +75,8 @@ class Pacing {
 
     Nanos refresh() const { return refresh_; }
     bool keysWaiting() const { return !keys_.empty() || tapWaiting(); }
+    // Taps whose keys the game has taken to the last.
+    long long tapsTyped() const { return tapsTyped_; }
     // The screen is behind the game's picture.
     bool stale() const;
     long long presents() const { return presents_; }
@@ -91,6 +93,7 @@ class Pacing {
     PacedScreen& screen_;
     std::deque<std::string> keys_;
     PointerKeys pointer_;
+    long long tapsTyped_ = 0;
     const GameView* view_ = nullptr;
     const Picture* latest_ = nullptr;  // the game's picture, which outlives the host's use
     Picture shown_{};                  // what the screen holds

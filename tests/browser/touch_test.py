@@ -174,6 +174,155 @@ def check_layouts(browser, url, shots):
     browser.screenshot(os.path.join(shots, "touch_4k.png"))
 
 
+# ---- a whole game by touch ----
+
+GAME_TIME, GAME_DATE = "10:20:07", "12-20-2026"  # a game of 292 keys for the scripted player
+
+TAPPER = r"""(() => {
+  // Plays the plan into the page as a person with only a touch screen would, but never
+  // late: each tap or on-screen key waits for the game before the poll that takes it, so
+  // the game is the one the plan was made from. The taps go through the page's own pointer
+  // handler on the canvas, the keys through the on-screen keys' own click handler.
+  const plan = %(plan)s;
+  const feeder = window.feeder = { sent: -1, done: false };
+  const canvas = document.getElementById('screen');
+  let keysBefore = 0, tapsBefore = 0;
+  function taken() {
+    if (feeder.sent < 0) return true;
+    return plan[feeder.sent][0] === 'TAP' ? backgammon.tapsTyped > tapsBefore
+                                          : backgammon.keysTaken > keysBefore;
+  }
+  function feed() {
+    if (feeder.done || !taken()) return;
+    if (feeder.sent + 1 >= plan.length) {
+      feeder.done = true;
+      return;
+    }
+    const step = plan[++feeder.sent];
+    keysBefore = backgammon.keysTaken;
+    tapsBefore = backgammon.tapsTyped;
+    if (step[0] === 'TAP') {
+      const r = canvas.getBoundingClientRect();
+      const at = { clientX: r.left + (step[1] + 0.5) * r.width / 320,
+                   clientY: r.top + (step[2] + 0.5) * r.height / 200,
+                   isPrimary: true, button: 0, pointerType: 'touch', bubbles: true,
+                   cancelable: true };
+      canvas.dispatchEvent(new PointerEvent('pointerdown', at));
+      canvas.dispatchEvent(new PointerEvent('pointerup', at));
+    } else {
+      document.querySelector('.pad button[data-key="' + step[1] + '"]').click();
+    }
+  }
+  const sleep = Module.page.sleep;
+  Module.page.sleep = function (ms, wakeUp) {
+    sleep(ms, wakeUp);
+    Promise.resolve().then(feed);
+  };
+  feed();
+})()"""
+
+
+def read_plan(program):
+    done = subprocess.run([program, GAME_TIME, GAME_DATE], check=True, capture_output=True,
+                          text=True)
+    plan, keys = [], 0
+    for line in done.stdout.splitlines():
+        words = line.split()
+        if words[0] == "TAP":
+            # The cursor's row at y 65 or 92; a finger lands a little off the mark.
+            plan.append(["TAP", int(words[1]) + 7, int(words[2]) + (-5 if int(words[2]) < 79 else 5)])
+        elif words[0] == "KEY":
+            plan.append(["KEY", words[1]])
+        elif words[0] == "KEYS":
+            keys = int(words[1])
+    return plan, keys
+
+
+def replay(native, journal):
+    """The journal replayed by the native program: its picture and its text rows."""
+    keys = os.path.join(native.scratch, "touch.journal")
+    shot = os.path.join(native.scratch, "touch.png")
+    with open(keys, "w") as f:
+        f.write(journal)
+    done = subprocess.run([native.program, "--headless", "--keys", keys, "--screenshot", shot,
+                           "--text"], check=True, capture_output=True, text=True)
+    with open(shot, "rb") as f:
+        _, _, picture = read_png(f.read())
+    return picture, done.stdout.splitlines()
+
+
+def check_whole_game(browser, native, url, plan, keys, device, shots):
+    """A whole game by taps and on-screen keys only, to the game-over prompt; its journal,
+    replayed natively, ends on the same picture."""
+    browser.device(*DEVICES[device], True)
+    browser.open(url.replace("time=%s&date=%s" % (TIME, DATE),
+                             "time=%s&date=%s" % (GAME_TIME, GAME_DATE)))
+    browser.wait("backgammon.presents > 0", "the first frame")
+    started = time.monotonic()
+    browser.js(TAPPER % {"plan": json.dumps(plan)})
+    deadline = started + 300
+    while not browser.js("feeder.done"):
+        if time.monotonic() > deadline:
+            raise Failure("%s: the whole game stopped at step %d of %d (%s)" %
+                          (device, browser.js("feeder.sent"), len(plan),
+                           " ".join(journal_keys(browser.journal())[-12:])))
+        time.sleep(0.25)
+    journal = browser.journal()
+    typed = journal_keys(journal)
+    want, rows = replay(native, journal)
+    if not rows[23].startswith(" <Q> TO QUIT"):
+        raise Failure("%s: the game by taps ends at %r, not at the game-over prompt" % (device, rows[23]))
+    until_picture(browser, want, device + ": the game by taps against its journal replayed")
+    counts = browser.js("[backgammon.taps, backgammon.screenKeys]")
+    if counts != [sum(1 for s in plan if s[0] == "TAP"), sum(1 for s in plan if s[0] == "KEY")]:
+        raise Failure("%s: the page counted %s taps and on-screen keys" % (device, counts))
+    browser.screenshot(os.path.join(shots, "touch_game_%s.png" % device.replace(" ", "_")))
+    log("ok   %s: a whole game by %d taps and %d on-screen keys (%d keys typed; the scripted "
+        "player typed %d) to the game-over prompt, as its journal replays natively (%.0f s)"
+        % ((device,) + tuple(counts) + (len(typed), keys, time.monotonic() - started)))
+
+
+def picture_point(browser, x, y):
+    """The page's point over the picture's pixel (x, y)."""
+    left, top, right, bottom = browser.box("#screen")
+    return left + (x + 0.5) * (right - left) / 320, top + (y + 0.5) * (bottom - top) / 200
+
+
+def check_real_taps(browser, native, url):
+    """A finger on the picture and a mouse's click on it, as the browser gives them; and
+    none of the browser's own gestures on the picture."""
+    browser.device(*DEVICES["phone on its side"], True)
+    browser.open(url)
+    browser.wait("backgammon.presents > 0", "the first frame")
+    gestures = browser.js("""(() => {
+      const c = getComputedStyle(document.getElementById('screen'));
+      const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      document.getElementById('screen').dispatchEvent(menu);
+      return [c.touchAction, c.userSelect || c.webkitUserSelect, menu.defaultPrevented]; })()""")
+    if gestures != ["none", "none", True]:
+        raise Failure("the picture leaves the browser its gestures: touch-action, "
+                      "user-select, long-press menu prevented: %s" % gestures)
+    browser.touch(*picture_point(browser, 300, 20))  # the title: a tap anywhere
+    wait_keys(browser, ["SPACE"], "a tap on the title")
+    browser.touch(*picture_point(browser, 205, 120))  # the lower row nearest x 200
+    wait_keys(browser, ["SPACE", "RIGHT", "SPACE"], "a tap on the point at x 200")
+    until_picture(browser, native.run("SPACE RIGHT SPACE")[0], "after the taps")
+
+    browser.device(1024, 768, 1, False)
+    browser.open(url)
+    browser.wait("backgammon.presents > 0", "the first frame")
+    for x, y in ((10, 10), (46, 70)):  # anywhere, then the upper row nearest x 50
+        px, py = picture_point(browser, x, y)
+        for kind in ("mousePressed", "mouseReleased"):
+            browser.call("Input.dispatchMouseEvent", type=kind, x=px, y=py, button="left",
+                         clickCount=1)
+    want = ["SPACE", "UP", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT", "SPACE"]
+    wait_keys(browser, want, "clicks on the picture")
+    until_picture(browser, native.run(" ".join(want))[0], "after the clicks")
+    log("ok   a finger and a mouse on the picture type the keys to the place nearest; the "
+        "picture takes no zoom, scrolling, selection or long-press menu")
+
+
 # ---- the on-screen keys ----
 
 def wait_keys(browser, want, what):
@@ -335,6 +484,7 @@ def main():
     parser.add_argument("--build", required=True, help="the emscripten build folder")
     parser.add_argument("--native", required=True, help="the native backgammon program")
     parser.add_argument("--shots", help="where to keep the screenshots")
+    parser.add_argument("--plan", required=True, help="the touch-plan program")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--no-build", action="store_true", help="the page is built already")
     args = parser.parse_args()
@@ -370,6 +520,10 @@ def main():
         browser = TouchBrowser(chromium, scratch)
         url = "http://127.0.0.1:%d/page/index.html?time=%s&date=%s" % (
             server.server_address[1], TIME, DATE)
+        plan, keys = read_plan(args.plan)
+        for device in DEVICES:
+            check_whole_game(browser, native, url, plan, keys, device, shots)
+        check_real_taps(browser, native, url)
         check_layouts(browser, url, shots)
         check_screen_keys(browser, native, url)
         check_gamepad(browser, native, url)

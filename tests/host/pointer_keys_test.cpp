@@ -165,14 +165,24 @@ TEST(PointerKeys, PacingTypesATapAfterTheKeysBeforeItAndAKeyCancelsIt) {
     const Nanos before = screen.clock;
     pacing.idle();
     EXPECT_EQ(screen.clock, before);
+    EXPECT_EQ(pacing.tapsTyped(), 0);
     view.cursorX = 150;
     EXPECT_EQ(pacing.nextKey(), keys::kSpace);
+    EXPECT_EQ(pacing.tapsTyped(), 1);  // the tap is typed out with its space bar
     EXPECT_EQ(pacing.nextKey(), std::nullopt);
 
+    // A cancelled tap, and one a doubling question drops, are never typed out.
     pacing.addTap(0, 0);
     pacing.addKey("q");
     EXPECT_EQ(pacing.nextKey(), "q");
     EXPECT_EQ(pacing.nextKey(), std::nullopt);
+    view.prompt = Prompt::yesNo;
+    pacing.addTap(0, 0);
+    EXPECT_EQ(pacing.nextKey(), std::nullopt);
+    view.prompt = Prompt::anyKey;
+    EXPECT_EQ(pacing.nextKey(), std::nullopt);
+    EXPECT_EQ(pacing.tapsTyped(), 1);
+    view.prompt = Prompt::cursor;
 
     // While the game is busy a tap is no key waiting.
     view.prompt = Prompt::busy;
