@@ -87,7 +87,7 @@
     if (!at || state.ended || !Module.calledRun || !Module._bg_tap) return;
     if (Module._bg_tap(at[0], at[1])) {
       ++state.taps;
-      page.wake();
+      page.wakeGame();
     }
   });
   // No long-press menu, no dragging of the picture.

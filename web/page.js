@@ -151,7 +151,7 @@
   }
 
   // A key waits for the game now: a wait that a key ends ends at once.
-  function wake() {
+  function wakeGame() {
     if (wakeOnKey) {
       var wakeNow = wakeOnKey;
       wakeOnKey = null;
@@ -164,7 +164,7 @@
   function giveKey(key, held) {
     if (state.ended || !Module.calledRun) return false;
     if (!gameTakes(key, held)) return false;
-    wake();
+    wakeGame();
     return true;
   }
 
@@ -433,7 +433,7 @@
   Module.page = {
     sleep: sleep, picture: picture, tone: tone, localTime: localTime,
     graphicsScreen: graphicsScreen, ended: ended, polled: polled, notice: notice,
-    giveKey: giveKey, wake: wake, startSound: startSound,
+    giveKey: giveKey, wakeGame: wakeGame, startSound: startSound,
     journal: { stored: storedJournal, begin: beginJournal, write: writeJournal },
   };
   Module.noInitialRun = true;

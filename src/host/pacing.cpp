@@ -94,7 +94,8 @@ void Pacing::idle() {
     if (!moving && waitForKeys_) {
         // A poll every kPromptPoll would have found none until the one after the key came.
         const Nanos start = screen_.now();
-        while (keys_.empty()) screen_.waitForEvent(kUntilKey);
+        // A tap on the picture ends the wait as a key does.
+        while (!keysWaiting()) screen_.waitForEvent(kUntilKey);
         const Nanos waited = screen_.now() - start;
         owedPolls_ = waited > Nanos{0} ? (waited - Nanos{1}) / kPromptPoll : 0;
         lastPump_ = screen_.now();

@@ -190,6 +190,41 @@ TEST(PointerKeys, PacingTypesATapAfterTheKeysBeforeItAndAKeyCancelsIt) {
     EXPECT_FALSE(pacing.keysWaiting());
 }
 
+// A screen whose wait for a key ends with a tap on the picture, two seconds on.
+class TappedScreen : public StillScreen {
+  public:
+    void waitForEvent(Nanos until) override {
+        if (until != Pacing::kUntilKey) return StillScreen::waitForEvent(until);
+        if (++waitsForKey > 3) throw ProgramExit{1};  // the tap did not end the wait
+        clock += std::chrono::seconds(2);
+        pacing->addTap(10, 10);
+    }
+    Pacing* pacing = nullptr;
+    int waitsForKey = 0;
+};
+
+TEST(PointerKeys, APromptThatWaitsForTheKeyItselfWakesForATap) {
+    TappedScreen screen;
+    Pacing pacing(screen);
+    screen.pacing = &pacing;
+    pacing.setWaitForKeys(true);
+    GameView view;
+    view.prompt = Prompt::anyKey;
+    pacing.watch(view);
+    const Picture picture{};
+    std::optional<std::string> key;
+    // The polls the wait covered come first, then the tap.
+    for (int polls = 0; polls < 100 && !key; ++polls) {
+        key = pacing.nextKey();
+        if (key) break;
+        pacing.show(picture);
+        EXPECT_NO_THROW(pacing.idle());
+    }
+    EXPECT_EQ(key, keys::kSpace);
+    EXPECT_EQ(screen.waitsForKey, 1);
+    EXPECT_EQ(pacing.tapsTyped(), 1);
+}
+
 // Plays whole games by taps alone, as a person with a mouse would: the space bar is a tap
 // anywhere, a move is a tap on the point to pick from and one on the point to place on,
 // and only the doubling questions are answered with keys. Notes the keys each tap should
