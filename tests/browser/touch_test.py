@@ -409,9 +409,10 @@ def check_gamepad(browser, native, url):
     want = []
     for button, key in presses:
         for down in (True, False):
-            looks = browser.js("padLooks")
-            browser.js("stubPad.buttons[%d].pressed = %s; stubPad.buttons[%d].value = %d" %
-                       (button, "true" if down else "false", button, 1 if down else 0))
+            # Set and counted at once: the next look is the first to see it.
+            looks = browser.js("stubPad.buttons[%d].pressed = %s; stubPad.buttons[%d].value = %d;"
+                               " padLooks" % (button, "true" if down else "false", button,
+                                              1 if down else 0))
             browser.wait("padLooks > %d" % looks, "the page to look at the pad")
         if key:
             want.append(key)
@@ -487,6 +488,8 @@ def main():
     parser.add_argument("--plan", required=True, help="the touch-plan program")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--no-build", action="store_true", help="the page is built already")
+    parser.add_argument("--define", action="append", default=[],
+                        help="NAME=VALUE for the page's configure, as the other test gives it")
     args = parser.parse_args()
 
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -503,7 +506,7 @@ def main():
 
     try:
         if not args.no_build:
-            build_page(args.source, args.build, args.jobs)
+            build_page(args.source, args.build, args.jobs, args.define)
     except Failure as e:
         log("FAIL " + str(e))
         return 1
