@@ -26,7 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_test import (DATE, JOURNAL_KEY, SKIP, TIME, Browser, Failure,  # noqa: E402
-                          Native, QuietHandler, QuietServer, build_page, differing, log,
+                          Native, QuietHandler, QuietServer, log,
                           read_png, until_picture)
 
 # The three screens a whole game is played on, as (width, height, device pixel ratio).
@@ -482,14 +482,11 @@ def read_png_size(address):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
-    parser.add_argument("--build", required=True, help="the emscripten build folder")
+    parser.add_argument("--build", required=True,
+                        help="the emscripten build folder, built (the native build makes it)")
     parser.add_argument("--native", required=True, help="the native backgammon program")
     parser.add_argument("--shots", help="where to keep the screenshots")
     parser.add_argument("--plan", required=True, help="the touch-plan program")
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--no-build", action="store_true", help="the page is built already")
-    parser.add_argument("--define", action="append", default=[],
-                        help="NAME=VALUE for the page's configure, as the other test gives it")
     args = parser.parse_args()
 
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -504,11 +501,12 @@ def main():
         log("skipped: the touch checks need " + ", ".join(missing))
         return 1 if os.environ.get("BACKGAMMON_BROWSER_REQUIRED") else SKIP
 
-    try:
-        if not args.no_build:
-            build_page(args.source, args.build, args.jobs, args.define)
-    except Failure as e:
-        log("FAIL " + str(e))
+    built = [os.path.join(args.build, "page", name) for name in
+             ("index.html", "index.wasm", "manifest.webmanifest", "service_worker.js",
+              "backgammon-192.png", "backgammon-512.png")]
+    if not all(os.path.exists(name) for name in built):
+        log("FAIL the page is not built in %s (the native build makes it, with "
+            "emscripten and node installed)" % args.build)
         return 1
     shots = args.shots or os.path.join(args.build, "screenshots")
     os.makedirs(shots, exist_ok=True)
