@@ -176,6 +176,12 @@ std::vector<std::vector<TextCell>> textViewCells(const Picture& picture, const G
     for (int k = skip; k < static_cast<int>(texts.size()); ++k)
         rows[static_cast<std::size_t>(first + k - skip)] =
             std::move(texts[static_cast<std::size_t>(k)]);
+    // The game's own black screen, whatever the terminal's colours.
+    for (Row& row : rows)
+        for (TextCell& cell : row) {
+            if (cell.foreground < 0) cell.foreground = 3;
+            if (cell.background < 0) cell.background = 0;
+        }
     return rows;
 }
 
@@ -198,7 +204,7 @@ void TextViewPainter::resize(int columns, int rows) {
 void TextViewPainter::paint(const Picture& picture, const GameView* view, std::string& out) {
     const std::vector<Row> rows = textViewCells(picture, view);
     if (!valid_) {
-        out += "\x1b[0m\x1b[H\x1b[2J";
+        out += "\x1b[0;" + colourParameter(mode_, false, 0) + "m\x1b[H\x1b[2J";
         shown_.assign(kTextViewRows, Row(kTextViewColumns));
     }
     const int top = std::max(0, (rows_ - kTextViewRows) / 2);

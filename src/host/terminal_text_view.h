@@ -13,7 +13,7 @@
 namespace bg {
 
 // One character cell of the view: its text (one character, in UTF-8) and colours, palette
-// indices, -1 for the terminal's own.
+// indices.
 struct TextCell {
     std::string text = " ";
     int foreground = -1, background = -1;

@@ -298,15 +298,15 @@ TEST(TerminalTextView, EveryPointsCheckersTheCubeAndTheCursorInItsColour) {
         return cells[row][cell].background;
     };
     EXPECT_EQ(background(4, " 7 "), 3);
-    EXPECT_EQ(background(4, " 8 "), -1);
+    EXPECT_EQ(background(4, " 8 "), 0);
     o.view.pickState = -1;
     EXPECT_EQ(background(4, " 7 "), 2);
     o.view.cursorX = 0;
     o.view.cursorY = 65;
     EXPECT_EQ(background(0, "BAR"), 2);
-    EXPECT_EQ(background(4, " 7 "), -1);
+    EXPECT_EQ(background(4, " 7 "), 0);
     o.view.prompt = Prompt::anyKey;  // no cursor while the game waits for another key
-    EXPECT_EQ(background(0, "BAR"), -1);
+    EXPECT_EQ(background(0, "BAR"), 0);
 }
 
 TEST(TerminalTextView, BarsAndTraysOfBothSidesAndOnlyTheChangedCellsSent) {
