@@ -225,7 +225,7 @@ std::unique_ptr<JournalFile> takeLatest(const std::string& folder,
             continue;
         }
         if (!lock(fd)) {
-            passed.push_back("the session in " + *it +
+            passed.push_back("the session in " + shownName(*it) +
                              " is being played in another game; it is passed over");
             ::close(fd);
             continue;
@@ -299,7 +299,7 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
             session.close(options.beforeClose);
             return status;
         } catch (const ScriptMismatch& e) {
-            say("cannot replay " + *options.replay + ": " + e.what());
+            say("cannot replay " + shownName(*options.replay) + ": " + e.what());
             return 2;
         } catch (const std::runtime_error& e) {
             say(e.what());
@@ -330,7 +330,7 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
             try {
                 earlier = readJournal(earlierFile->fd());
             } catch (const KeyScriptError& e) {
-                say("cannot continue " + earlierPath + ": " + e.what());
+                say("cannot continue " + shownName(earlierPath) + ": " + e.what());
                 return 2;
             }
         }
@@ -381,7 +381,8 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
             // lost: it is marked as ended, and a new session begins.
             earlierFile->write(kJournalQuitLine);
             earlierFile.reset();
-            say("the session in " + earlierPath + " had ended with the quit; a new one begins");
+            say("the session in " + shownName(earlierPath) +
+                " had ended with the quit; a new one begins");
         }
         if (!resumed) {
             Session session(makeHost);
@@ -391,7 +392,7 @@ int playSession(const SessionOptions& options, const MakeHost& makeHost, std::os
         }
     } catch (const ScriptMismatch& e) {
         sayNotes();
-        say("cannot continue " + earlierPath + ": " + e.what());
+        say("cannot continue " + shownName(earlierPath) + ": " + e.what());
         return 2;
     } catch (const std::runtime_error& e) {
         sayNotes();

@@ -665,6 +665,21 @@ TEST(JournalFiles, AJournalAnotherGameHoldsAndAnythingButAFileArePassedOver) {
     EXPECT_TRUE(slurp(second).starts_with(secondBefore));
 }
 
+TEST(JournalFiles, AJournalsNameIsShownEscapedInItsLine) {
+    const test::TempFolder state("state");
+    Sessions sessions(state / "backgammon");
+    ASSERT_EQ(sessions.play("SPACE WAIT LEFT"), 0);
+    const std::string odd = sessions.options.folder + "/session-9-\x1b[2J.journal";
+    fs::rename(sessions.journals().at(0), odd);
+    const int other = open(odd.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(sessions.play("SPACE", true), 0);
+    close(other);
+    EXPECT_NE(sessions.said.find("session-9-\\x1b[2J.journal is being played"), std::string::npos)
+        << sessions.said;
+    EXPECT_EQ(sessions.said.find('\x1b'), std::string::npos);
+}
+
 // Mounts a small tmpfs for the test and unmounts it at the end.
 struct SmallDisk {
     std::string path;
