@@ -506,6 +506,7 @@ bool TerminalHost::takeEvents() {
     }
     if (!active_) return any;
     wint_t key = 0;
+    std::vector<std::string> batch;
     for (int status; (status = get_wch(&key)) != ERR;) {
         any = true;
         if (status == KEY_CODE_YES && key == KEY_RESIZE) {
@@ -515,18 +516,19 @@ bool TerminalHost::takeEvents() {
             readSize();
             continue;
         }
-        if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key))) {
-            if (late_.swallow(*text, now())) continue;
-            // Nobody can see what a key would do while the picture does not fit; Q leaves.
-            if (view_ != TerminalView::TooSmall)
-                pacing_.addKey(std::move(*text));
-            else if (*text == "q" || *text == "Q")
-                throw ProgramExit{0};
-            else if (*text == "\x03")
-                throw ProgramExit{128 + SIGINT};
-            else
-                painter_.keyIgnored();
-        }
+        if (auto text = terminalKeyText(status, static_cast<std::uint32_t>(key)))
+            if (!late_.swallow(*text, now())) batch.push_back(std::move(*text));
+    }
+    for (auto& text : withoutEscapeSequences(std::move(batch))) {
+        // Nobody can see what a key would do while the picture does not fit; Q leaves.
+        if (view_ != TerminalView::TooSmall)
+            pacing_.addKey(std::move(text));
+        else if (text == "q" || text == "Q")
+            throw ProgramExit{0};
+        else if (text == "\x03")
+            throw ProgramExit{128 + SIGINT};
+        else
+            painter_.keyIgnored();
     }
     if (any) showMessage();
     return any;

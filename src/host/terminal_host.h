@@ -106,4 +106,10 @@ std::string firstCharacters(const std::string& line, int characters);
 // A key as curses reads it (get_wch's result and character), as a key text.
 std::optional<std::string> terminalKeyText(int status, std::uint32_t key);
 
+// The keys of one batch of reads without the escape sequences curses did not know: those
+// arrive as their bytes, and a letter of one (the q of the keypad's Escape O q) would
+// otherwise reach the game as that key. The keypad's digits and Enter in its application
+// mode are the keys they stand for; any other sequence is dropped whole.
+std::vector<std::string> withoutEscapeSequences(std::vector<std::string> batch);
+
 }  // namespace bg

@@ -78,4 +78,33 @@ std::optional<std::string> terminalKeyText(int status, std::uint32_t key) {
     return std::nullopt;
 }
 
+std::vector<std::string> withoutEscapeSequences(std::vector<std::string> batch) {
+    std::vector<std::string> keys;
+    const auto is = [&](std::size_t i, char c) {
+        return i < batch.size() && batch[i] == std::string(1, c);
+    };
+    const auto byte = [&](std::size_t i) -> unsigned char {
+        return batch[i].size() == 1 ? static_cast<unsigned char>(batch[i][0]) : 0;
+    };
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i] != keys::kEscape || !(is(i + 1, '[') || is(i + 1, 'O'))) {
+            keys.push_back(std::move(batch[i]));
+            continue;
+        }
+        std::size_t end = i + 2;
+        if (is(i + 1, '['))  // parameters and intermediates up to the final byte
+            while (end < batch.size() && byte(end) >= 0x20 && byte(end) <= 0x3F) ++end;
+        if (end >= batch.size() || byte(end) < 0x40 || byte(end) > 0x7E) {
+            i = end - 1;  // cut short: what came of it is dropped, the next key is read
+            continue;
+        }
+        const unsigned char c = byte(end);
+        if (is(i + 1, 'O') && c >= 'p' && c <= 'y')
+            keys.emplace_back(1, static_cast<char>('0' + (c - 'p')));
+        if (is(i + 1, 'O') && c == 'M') keys.emplace_back(keys::kEnter);
+        i = end;
+    }
+    return keys;
+}
+
 }  // namespace bg
