@@ -9,7 +9,7 @@
 
   var $ = function (id) { return document.getElementById(id); };
   var stage = $('stage'), canvas = $('screen'), keysButton = $('keys');
-  var quitKey = document.querySelector('#actions [data-key="q"]');
+  var quitKey = document.querySelector('#actions [data-key="Q"]');
   var page = Module.page, state = window.backgammon;
   state.taps = 0;        // taps and clicks handed to the game
   state.tapsTyped = 0;   // taps whose keys the game has taken to the last
@@ -57,7 +57,7 @@
     button.addEventListener('click', function () {
       page.startSound();
       var key = button.getAttribute('data-key');
-      if (key === 'q' && !quitAsked()) {
+      if (key === 'Q' && !quitAsked()) {
         askQuit();
         return;
       }
@@ -98,7 +98,7 @@
   // The standard layout's buttons, as the window maps them: the d-pad is the arrows, A the
   // space bar, Y yes, B no, Back (Select) Q.
   var PAD = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
-             [0, ' '], [3, 'y'], [1, 'n'], [8, 'q']];
+             [0, ' '], [3, 'Y'], [1, 'N'], [8, 'Q']];
   var held = {};       // per pad: the mapped buttons down at the last look
   var looking = false;
 

@@ -5,7 +5,7 @@
 //
 //   touch-plan HH:MM:SS MM-DD-YYYY
 //
-// prints the taps, one a line ("TAP x y" in picture pixels, or "KEY y" and "KEY n"), up to
+// prints the taps, one a line ("TAP x y" in picture pixels, or "KEY Y" and "KEY N"), up to
 // the game-over prompt, then "KEYS n": the keys the player typed for the same game.
 
 #include <iostream>
@@ -38,7 +38,7 @@ class TapPlanner : public test::HumanPlayer {
             plan +=
                 "TAP " + std::to_string(game->cursorX) + " " + std::to_string(game->cursorY) + "\n";
         else if (token == "y" || token == "n")
-            plan += "KEY " + token + "\n";
+            plan += token == "y" ? "KEY Y\n" : "KEY N\n";
         else if (token != "UP" && token != "DOWN" && token != "LEFT" && token != "RIGHT")
             throw ProgramExit{3};  // a key no tap gives
         return key;

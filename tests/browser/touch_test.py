@@ -126,7 +126,7 @@ def check_controls(browser, where, want_keys):
     names = [b[0] for b in boxes]
     bar = () if seen["fullscreen"] else ("keys", "sound", "fullscreen", "save")
     for needed in ("screen",) + bar + \
-            (("ArrowUp", "ArrowLeft", "ArrowRight", "ArrowDown", "q", "y", "n", " ") if want_keys else ()):
+            (("ArrowUp", "ArrowLeft", "ArrowRight", "ArrowDown", "Q", "Y", "N", " ") if want_keys else ()):
         if needed not in names:
             raise Failure("%s: %r does not show" % (where, needed))
     for name, left, top, right, bottom in boxes:
@@ -337,7 +337,7 @@ def check_screen_keys(browser, native, url):
     """Each on-screen key types the key the keyboard types, into the journal as into the game;
     the on-screen Q only when tapped twice running."""
     browser.device(*DEVICES["phone upright"], True)
-    taps = [" ", "ArrowLeft", "ArrowRight", "ArrowRight", "ArrowUp", "ArrowDown", "y", "n"]
+    taps = [" ", "ArrowLeft", "ArrowRight", "ArrowRight", "ArrowUp", "ArrowDown", "Y", "N"]
     typed = {}
     for how in ("on-screen keys", "keyboard"):
         browser.open(url)
@@ -362,19 +362,19 @@ def check_screen_keys(browser, native, url):
     browser.wait("backgammon.presents > 0", "the first frame")
     browser.touch_key(" ")
     wait_keys(browser, ["SPACE"], "the first board")
-    browser.touch_key("q")
-    browser.wait("document.querySelector('[data-key=q]').textContent === 'Quit?'", "Q to ask")
+    browser.touch_key("Q")
+    browser.wait("document.querySelector('[data-key=Q]').textContent === 'Quit?'", "Q to ask")
     browser.touch_key("ArrowLeft")
     wait_keys(browser, ["SPACE", "LEFT"], "a key after the question")
-    if browser.js("document.querySelector('[data-key=q]').textContent") != "Q":
+    if browser.js("document.querySelector('[data-key=Q]').textContent") != "Q":
         raise Failure("another key left the on-screen Q asking")
-    browser.touch_key("q")
+    browser.touch_key("Q")
     browser.settle()
     if browser.journal_keys() != ["SPACE", "LEFT"]:
         raise Failure("one tap on the on-screen Q typed it")
-    browser.touch_key("q")
-    wait_keys(browser, ["SPACE", "LEFT", "q"], "Q tapped twice")
-    until_picture(browser, native.run("SPACE LEFT q")[0], "the game abandoned by the on-screen Q")
+    browser.touch_key("Q")
+    wait_keys(browser, ["SPACE", "LEFT", "Q"], "Q tapped twice")
+    until_picture(browser, native.run("SPACE LEFT Q")[0], "the game abandoned by the on-screen Q")
     log("ok   on-screen keys type exactly the keyboard's keys, %s; Q only when tapped twice"
         % " ".join(typed["keyboard"]))
 
@@ -405,7 +405,7 @@ def check_gamepad(browser, native, url):
         raise Failure("the page looks for gamepads before one is connected")
     browser.js("window.dispatchEvent(new Event('gamepadconnected'))")
     presses = [(0, "SPACE"), (14, "LEFT"), (15, "RIGHT"), (15, "RIGHT"), (12, "UP"), (13, "DOWN"),
-               (3, "y"), (1, "n"), (2, None), (8, "q")]  # X types nothing
+               (3, "Y"), (1, "N"), (2, None), (8, "Q")]  # X types nothing
     want = []
     for button, key in presses:
         for down in (True, False):
