@@ -225,6 +225,36 @@ TEST(PointerKeys, APromptThatWaitsForTheKeyItselfWakesForATap) {
     EXPECT_EQ(pacing.tapsTyped(), 1);
 }
 
+TEST(PointerKeys, AJournalAroundTheLiveHostPassesTheGamesViewOn) {
+    // Recording, replaying at once and then handing over, or replaying at its pace: the
+    // live host, which turns taps into keys, sees the game's own view.
+    struct Watcher : HeadlessHost {
+        void watch(const GameView& v) override { view = &v; }
+        const GameView* view = nullptr;
+    } watcher;
+    {
+        RecordingHost recorder(watcher, [](std::string_view) {});
+        Machine machine(recorder);
+        EXPECT_EQ(watcher.view, &machine.view());
+    }
+    {
+        watcher.view = nullptr;
+        watcher.setScript(parseKeyScript("x"));
+        ReplayHost replay(parseKeyScript("SPACE"), [&]() -> Host& { return watcher; });
+        Machine machine(replay);
+        EXPECT_EQ(machine.pollKey(), " ");
+        EXPECT_EQ(watcher.view, nullptr);  // not live yet
+        EXPECT_EQ(machine.pollKey(), "x");
+        EXPECT_EQ(watcher.view, &machine.view());
+    }
+    {
+        watcher.view = nullptr;
+        ReplayHost replay(parseKeyScript("SPACE"), watcher, 1);
+        Machine machine(replay);
+        EXPECT_EQ(watcher.view, &machine.view());
+    }
+}
+
 // Plays whole games by taps alone, as a person with a mouse would: the space bar is a tap
 // anywhere, a move is a tap on the point to pick from and one on the point to place on,
 // and only the doubling questions are answered with keys. Notes the keys each tap should
