@@ -193,8 +193,7 @@ class FolderLock {
   public:
     explicit FolderLock(const std::string& path) {
         const std::string folder = std::filesystem::path(path).parent_path().string();
-        fd_ = ::open(folder.empty() ? "." : folder.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
         for (int tries = 0; tries < 200; ++tries) {
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {

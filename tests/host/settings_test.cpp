@@ -301,11 +301,17 @@ TEST_F(SettingsFiles, OneGameWritesAtATime) {
     const int other = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
-    std::string error;
-    EXPECT_FALSE(saveFullscreen(path.string(), true, error));
-    EXPECT_EQ(error, "settings file " + path.string() + ": another game is writing it");
-    EXPECT_EQ(contents(path), "sound = no\n");
+    // Also through a folder that is a link to it, as a dotfiles manager leaves it.
+    const fs::path linked = dir_ / "linked";
+    fs::create_directory_symlink(path.parent_path(), linked);
+    for (const fs::path& name : {path, linked / "settings"}) {
+        std::string error;
+        EXPECT_FALSE(saveFullscreen(name.string(), true, error));
+        EXPECT_EQ(error, "settings file " + name.string() + ": another game is writing it");
+        EXPECT_EQ(contents(path), "sound = no\n");
+    }
     ::close(other);
+    std::string error;
     EXPECT_TRUE(saveFullscreen(path.string(), true, error)) << error;
     EXPECT_EQ(contents(path), "sound = no\nfullscreen = yes\n");
 }
