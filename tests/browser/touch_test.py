@@ -33,7 +33,8 @@ from browser_test import (DATE, JOURNAL_KEY, SKIP, TIME, Browser, Failure,  # no
 DEVICES = {"phone upright": (390, 844, 3), "phone on its side": (844, 390, 3),
            "tablet": (768, 1024, 2)}
 # Screens whose controls must all lie inside it: the smallest phone, and a 4K monitor.
-OTHER_SCREENS = {"small phone": (320, 480, 2, True), "4K monitor": (3840, 2160, 1, False)}
+OTHER_SCREENS = {"small phone": (320, 480, 2, True), "small phone on its side": (480, 320, 2, True),
+                 "4K monitor": (3840, 2160, 1, False)}
 
 KEY_NAMES = {"ArrowUp": "UP", "ArrowDown": "DOWN", "ArrowLeft": "LEFT", "ArrowRight": "RIGHT",
              " ": "SPACE"}
