@@ -700,7 +700,10 @@ TEST(JournalFiles, OnAFullDiskTheJournalKeepsItsWholeLinesAndContinuesLater) {
     // A page of room for the journal: it fills in the middle of the first game.
     std::ofstream(disk.path + "/filler") << std::string(12 * 1024, 'x');
     Sessions sessions(disk.path + "/backgammon");
+    std::vector<std::string> told;  // what the window's title would say
+    sessions.options.tell = [&](Host&, const std::string& text) { told.push_back(text); };
     EXPECT_EQ(sessions.play(fiveGames()), 0);
+    EXPECT_EQ(told, std::vector<std::string>{"the journal cannot be written"});
     EXPECT_NE(sessions.said.find("could not be written (No space left on device); the rest was "
                                  "not recorded"),
               std::string::npos)
