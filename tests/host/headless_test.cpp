@@ -138,13 +138,22 @@ TEST(Options, BadOptionsAreRefused) {
                                                {"--window", "--headless"},
                                                {"--terminal", "--text"},
                                                {"--scale", "0"},
-                                               {"--keys", "a", "--keys-text", "b"}}) {
+                                               {"--keys", "a", "--keys-text", "b"},
+                                               {"--terminal-graphics=png"},
+                                               {"--terminal-graphics"},
+                                               {"--terminal-graphicsx"},
+                                               {"--window", "--terminal-graphics=text"}}) {
         EXPECT_THROW(parseOptions(args), OptionError) << args[0];
     }
     const Options o = parseOptions({"--headless", "--time", "10:20:07", "--date", "02-29-2028"});
     EXPECT_EQ(o.host, HostChoice::Headless);
     EXPECT_EQ(*o.date, "02-29-2028");
     EXPECT_EQ(parseOptions({}).host, HostChoice::Automatic);
+    const Options sixel = parseOptions({"--terminal-graphics=sixel"});
+    EXPECT_EQ(sixel.host, HostChoice::Terminal);
+    EXPECT_EQ(sixel.terminalGraphics, "sixel");
+    EXPECT_EQ(parseOptions({"--terminal", "--terminal-graphics", "text"}).terminalGraphics, "text");
+    EXPECT_EQ(parseOptions({"--terminal"}).terminalGraphics, "auto");
 }
 
 TEST(BigCount, DoublesWithoutOverflow) {
