@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include "game/game.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
+#include "host/kitty_model.h"
 #include "host/terminal_graphics.h"
 #include "host/x_server.h"
 #include "support/human_player.h"
@@ -480,6 +483,97 @@ TEST_F(TerminalInXterm, SixelShowsThePicturePixelForPixelAtTheTitleAndAfterAMove
         return title.differences(p, x0, y0, 1, 0) == 0;
     });
     EXPECT_TRUE(titleShown) << "the title is none of the pictures the journal shows";
+}
+
+// ---- kitty under a pseudo-terminal that answers as kitty does ----
+
+TEST(TerminalKitty, TheGamesImagesAreItsPicturesAndTheTitleSendsOnlyItsDice) {
+    test::TempFolder dir("kitty");
+    constexpr int kColumns = 80, kRows = 24, kCellWidth = 10, kCellHeight = 20;
+    winsize size{};
+    size.ws_col = kColumns;
+    size.ws_row = kRows;
+    size.ws_xpixel = kColumns * kCellWidth;
+    size.ws_ypixel = kRows * kCellHeight;
+    const std::string program = std::string(BACKGAMMON_BINARY_DIR) + "/backgammon";
+    const std::string home = "HOME=" + dir.path.string(),
+                      state = "XDG_STATE_HOME=" + (dir / "state"),
+                      config = "XDG_CONFIG_HOME=" + (dir / "config");
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--terminal"),
+                          const_cast<char*>("--mute"), nullptr};
+    char* const envp[] = {
+        const_cast<char*>(home.c_str()),   const_cast<char*>(state.c_str()),
+        const_cast<char*>(config.c_str()), const_cast<char*>("TERM=xterm-256color"),
+        const_cast<char*>("LANG=C.UTF-8"), nullptr};
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        ::execve(argv[0], argv, envp);
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    test::KittyScreen screen(kColumns, kRows, kCellWidth, kCellHeight);
+    std::string written;
+    bool answered = false;
+    const auto readFor = [&](std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd fd{master, POLLIN, 0};
+            if (::poll(&fd, 1, 20) <= 0) continue;
+            char buffer[65536];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) return;
+            screen.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (!answered) {
+                written.append(buffer, static_cast<std::size_t>(n));
+                if (written.find("\x1b[c") != std::string::npos) {
+                    const std::string reply = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c";
+                    answered = ::write(master, reply.data(), reply.size()) > 0;
+                }
+            }
+        }
+    };
+    const auto journal = [&] { return journalIn(dir.path / "state"); };
+    const ImagePlace place = placeImage(kColumns, kRows, kCellWidth, kCellHeight, false);
+    readFor(1500ms);
+    ASSERT_TRUE(answered) << written;
+    ASSERT_TRUE(begun(journal()));
+    const std::vector<int> first = screen.takeSentAreas();
+    ASSERT_FALSE(first.empty());
+    // The dice are rows 21 to 23, columns 8 to 36 of the picture, at scale 2; with a cell's
+    // margin around.
+    const int diceArea = (29 * 8 * 2 + 2 * kCellWidth) * (3 * 8 * 2 + 2 * kCellHeight);
+    readFor(1000ms);
+    const std::vector<int> rolling = screen.takeSentAreas();
+    EXPECT_GT(rolling.size(), 5u);
+    for (int area : rolling) EXPECT_LE(area, diceArea);
+    // Held still, the terminal shows one of the pictures the journal gives once it has
+    // the polls of the title, with the next key.
+    ::kill(pid, SIGSTOP);
+    readFor(300ms);
+    const test::KittyScreen atTitle = screen;
+    ::kill(pid, SIGCONT);
+    // A key: the board, as the journal replays it.
+    ASSERT_EQ(::write(master, " ", 1), 1);
+    bool boardShown = false;
+    for (int k = 0; k < 100 && !boardShown; ++k) {
+        readFor(100ms);
+        if (keysIn(journal()) < 1) continue;
+        Replay r(journal());
+        boardShown = screen.shows(r.picture(), place.scale, place.column, place.row);
+    }
+    EXPECT_TRUE(boardShown);
+    const std::vector<Picture> shown = picturesOf(journal());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const Picture& p) {
+        return atTitle.shows(p, place.scale, place.column, place.row);
+    })) << "the title is none of the pictures the journal shows";
+    EXPECT_EQ(screen.badImages(), 0);
+    ::kill(pid, SIGTERM);
+    readFor(500ms);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    EXPECT_EQ(screen.imagesShown(), 0);  // taken away with the game's screen
 }
 
 }  // namespace
