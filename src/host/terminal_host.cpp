@@ -430,9 +430,19 @@ void TerminalHost::readSize() {
     int rows = 0, columns = 0;
     getmaxyx(stdscr, rows, columns);
     painter_.resize(columns, rows);
+    // A larger or smaller font changes the cells' pixels, where the terminal tells them.
+    bool newCells = false;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+        size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+        const int width = size.ws_xpixel / size.ws_col, height = size.ws_ypixel / size.ws_row;
+        newCells = width != abilities_.cellWidth || height != abilities_.cellHeight;
+        abilities_.cellWidth = width;
+        abilities_.cellHeight = height;
+    }
     const TerminalView view = chooseTerminalView(asked_, abilities_, columns, rows);
     text_.resize(columns, rows);
-    if (view != view_) {
+    if (view != view_ || (newCells && image_)) {
         painter_.invalidate();
         text_.invalidate();
         if (image_) {

@@ -762,10 +762,12 @@ class PtyRun {
     void type(const std::string& keys) const {
         ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
-    void resize(int columns, int rows) {
+    void resize(int columns, int rows, int cellWidth = 0, int cellHeight = 0) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_xpixel = static_cast<unsigned short>(columns * cellWidth);
+        size.ws_ypixel = static_cast<unsigned short>(rows * cellHeight);
         ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
         terminal.resize(columns, rows);
     }
@@ -955,9 +957,17 @@ TEST(TerminalHostPty, KittyImagesShowThePictureAndOnlyTheChangedRectanglesFollow
     EXPECT_GT(area, 0);
     EXPECT_LE(area, (80 + 2 * 10) * (80 + 2 * 20));
     EXPECT_EQ(screen.badImages(), 0);
+    // A larger font: the same cells, twice the pixels; the picture is drawn again larger.
+    test::KittyScreen larger(80, 24, 20, 40);
+    run.onOutput = [&](std::string_view bytes) { larger.feed(bytes); };
+    run.resize(80, 24, 20, 40);
+    const ImagePlace place4 = placeImage(80, 24, 20, 40, false);
+    ASSERT_EQ(place4.scale, 4);
+    EXPECT_TRUE(run.readUntil(
+        [&] { return larger.shows(changedPicture(1), place4.scale, place4.column, place4.row); }));
     run.type("z");
     EXPECT_EQ(run.finish(), 0);
-    EXPECT_EQ(screen.imagesShown(), 0);  // taken away with the game's screen
+    EXPECT_EQ(larger.imagesShown(), 0);  // taken away with the game's screen
     EXPECT_FALSE(run.terminal.alternateScreen);
 }
 
