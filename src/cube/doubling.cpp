@@ -20,6 +20,12 @@ bool isYes(const std::string& key) {
 
 }  // namespace
 
+void Game::showAnswers() {
+    // The text just printed ends in "(Y/N)", so a tap on its Y or its N can answer.
+    m.view().answerRow = m.textRow();
+    m.view().answerColumn = m.textColumn() - 5;
+}
+
 void Game::computerDoubleOffer() {
     if (computerMayDouble == 0) return;
 
@@ -45,6 +51,7 @@ void Game::computerDoubleOffer() {
         m.printText("|");
         m.setTextPosition(22, 6);
         m.printText("DO YOU ACCEPT ? (Y/N)");
+        showAnswers();
         key = m.pollKey();
     }
     m.view().prompt = Prompt::busy;
@@ -76,6 +83,7 @@ void Game::humanDoubleOffer() {
         m.printText("|-->|");
         m.printNumber(doubled);
         m.printText("| ? (Y/N)");
+        showAnswers();
         key = m.pollKey();
     }
     m.view().prompt = Prompt::busy;

@@ -76,6 +76,9 @@ struct GameView {
     CubeHolder cubeHolder = CubeHolder::centred;
     int humanColour = 0;
     int computerColour = 0;
+    // Where a doubling question shows its "(Y/N)": the text row and the column of its "(".
+    int answerRow = 0;
+    int answerColumn = 0;
 };
 
 class Host {

@@ -69,6 +69,7 @@ class Game {
     // ---- doubling cube (cube/) ----
     void computerDoubleOffer();
     void humanDoubleOffer();
+    void showAnswers();  // where the question's "(Y/N)" stands, in the game's view
 
     Machine& m;
     ThinkingRows thinkingRows{m};  // the thinking display's held trial position

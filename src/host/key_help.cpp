@@ -24,7 +24,8 @@ std::string keyHelpText() {
            "\n"
            "without a keyboard, in the window:\n"
            "  left click        at the cursor: go to the place nearest the click, then space;\n"
-           "                    at <SPACE>, the title and the end of a game: space\n"
+           "                    at <SPACE>, the title and the end of a game: space;\n"
+           "                    at a doubling question: on the Y or the N of its (Y/N)\n"
            "  gamepad           d-pad arrows, A space, Y yes, B no, Back Q\n"
            "\n"
            "settings that stay: $XDG_CONFIG_HOME/backgammon/settings (see man 6 backgammon)\n";

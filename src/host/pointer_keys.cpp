@@ -35,8 +35,18 @@ std::string keyToward(CursorPlace from, CursorPlace to) {
     return std::string(keys::kSpace);
 }
 
+std::optional<std::string> answerAt(const GameView& view, int x, int y) {
+    // Text cells are 8 x 8 pixels, rows and columns counted from 1.
+    const int row = y / 8 + 1, column = x / 8 + 1, open = view.answerColumn;
+    if (view.answerRow <= 0 || open < 1 || row < view.answerRow - 1 || row > view.answerRow + 1)
+        return std::nullopt;
+    if (column == open || column == open + 1) return std::string("Y");      // "(Y"
+    if (column == open + 3 || column == open + 4) return std::string("N");  // "N)"
+    return std::nullopt;
+}
+
 void PointerKeys::tap(int x, int y) {
-    pending_ = placeNearest(x, y);
+    pending_ = Tap{x, y};
 }
 
 std::optional<std::string> PointerKeys::nextKey(const GameView* view) {
@@ -44,16 +54,18 @@ std::optional<std::string> PointerKeys::nextKey(const GameView* view) {
     switch (view->prompt) {
         case Prompt::busy:
             return std::nullopt;
-        case Prompt::yesNo:
+        case Prompt::yesNo: {
+            auto answer = answerAt(*view, pending_->x, pending_->y);
             pending_.reset();
-            return std::nullopt;
+            return answer;
+        }
         case Prompt::anyKey:
             pending_.reset();
             return std::string(keys::kSpace);
         case Prompt::cursor:
             break;
     }
-    std::string key = keyToward(placeOf(*view), *pending_);
+    std::string key = keyToward(placeOf(*view), placeNearest(pending_->x, pending_->y));
     if (key == keys::kSpace) pending_.reset();
     return key;
 }

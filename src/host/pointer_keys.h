@@ -2,10 +2,10 @@
 // Taps and clicks on the picture become the game's own keys. At the cursor a tap moves
 // the cursor to the position nearest it and presses the space bar, by the fewest keys:
 // UP or DOWN first when the row changes, then LEFT or RIGHT along the row, then SPACE.
-// At a prompt that takes any key a tap is the space bar. At a doubling question a tap
-// answers nothing: a stray touch must not take or drop a double, so the Y and N keys
-// answer it. While the game is busy a tap waits; its keys are worked out one at a time
-// from the cursor the game holds when it reads each one, never typed ahead.
+// At a prompt that takes any key a tap is the space bar. At a doubling question only a tap
+// on the Y or the N of its "(Y/N)" answers (a row above or below counts): a stray touch
+// must not take or drop a double. While the game is busy a tap waits; its keys are worked out one
+// at a time from the cursor the game holds when it reads each one, never typed ahead.
 
 #include <optional>
 #include <string>
@@ -40,7 +40,13 @@ class PointerKeys {
     std::optional<std::string> nextKey(const GameView* view);
 
   private:
-    std::optional<CursorPlace> pending_;
+    struct Tap {
+        int x, y;
+    };
+    std::optional<Tap> pending_;
 };
+
+// The answer a tap at picture (x, y) gives a doubling question: "Y", "N" or none.
+std::optional<std::string> answerAt(const GameView& view, int x, int y);
 
 }  // namespace bg

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "display/machine.h"
@@ -120,12 +121,31 @@ TEST(PointerKeys, EachPromptTakesATapItsOwnWay) {
     EXPECT_EQ(pointer.nextKey(&view), keys::kSpace);
     EXPECT_EQ(pointer.nextKey(&view), std::nullopt);
 
-    // A doubling question: the tap is dropped, and answers nothing later either.
+    // A doubling question: a tap off its "(Y/N)" is dropped, and answers nothing later
+    // either; one on the "(Y" or the "N)", or a row above or below them, answers.
     view.prompt = Prompt::yesNo;
+    view.answerRow = 22;
+    view.answerColumn = 22;
     pointer.tap(150, 100);
     EXPECT_EQ(pointer.nextKey(&view), std::nullopt);
     view.prompt = Prompt::anyKey;
     EXPECT_EQ(pointer.nextKey(&view), std::nullopt);
+    view.prompt = Prompt::yesNo;
+    const auto cell = [](int row, int column) { return std::pair{column * 8 - 4, row * 8 - 4}; };
+    const struct {
+        int row, column;
+        std::optional<std::string> answer;
+    } answers[] = {{22, 21, std::nullopt}, {22, 22, "Y"},         {22, 23, "Y"},
+                   {22, 24, std::nullopt}, {22, 25, "N"},         {22, 26, "N"},
+                   {22, 27, std::nullopt}, {21, 23, "Y"},         {23, 25, "N"},
+                   {20, 23, std::nullopt}, {24, 25, std::nullopt}};
+    for (const auto& a : answers) {
+        const auto [x, y] = cell(a.row, a.column);
+        pointer.tap(x, y);
+        EXPECT_EQ(pointer.nextKey(&view), a.answer) << "row " << a.row << " column " << a.column;
+        EXPECT_FALSE(pointer.pending());
+    }
+    view.answerRow = 0;
 
     // A new tap replaces one not yet typed out.
     view.prompt = Prompt::cursor;
@@ -256,20 +276,23 @@ TEST(PointerKeys, AJournalAroundTheLiveHostPassesTheGamesViewOn) {
 }
 
 // Plays whole games by taps alone, as a person with a mouse would: the space bar is a tap
-// anywhere, a move is a tap on the point to pick from and one on the point to place on,
-// and only the doubling questions are answered with keys. Notes the keys each tap should
-// give, worked out from the cursor when it taps.
+// anywhere, a move is a tap on the point to pick from and one on the point to place on, a
+// doubling question a tap on the Y or the N it shows. Only the last Q is a key. Notes the
+// keys each tap should give, worked out from the cursor when it taps.
 class TapPlayer : public test::HumanPlayer {
   public:
     void watch(const GameView& v) override { view = &v; }
     std::optional<std::string> nextKey() override {
         if (auto key = pointer.nextKey(view)) return key;
-        if (view->prompt == Prompt::yesNo) {
-            ++keysTyped;
-            expected.push_back(shows("DO YOU ACCEPT", 22, 6) ? "y" : "n");
-            return expected.back();
-        }
         ++taps;
+        if (view->prompt == Prompt::yesNo) {
+            EXPECT_TRUE(shows("(Y/N)", view->answerRow, view->answerColumn));
+            const bool yes = shows("DO YOU ACCEPT", 22, 6);
+            const int column = view->answerColumn + (yes ? 1 : 3);  // its Y or its N
+            pointer.tap(column * 8 - 4, view->answerRow * 8 - 4);
+            expected.emplace_back(yes ? "Y" : "N");
+            return pointer.nextKey(view);
+        }
         std::uniform_int_distribution<int> anyX(0, 319), anyY(0, 199), near(-12, 12);
         if (view->prompt == Prompt::anyKey) {
             if (shows("<Q> TO QUIT", 24, 2) && ++gamesOver_ >= gamesToPlay) {
