@@ -78,6 +78,52 @@ std::optional<std::string> terminalKeyText(int status, std::uint32_t key) {
     return std::nullopt;
 }
 
+namespace {
+
+// The key a whole escape sequence stands for, when it is one the game has a key for: the
+// cursor keys and their neighbours (also when a slow line parted them from curses's
+// reading), and the keypad's digits and Enter in its application mode.
+std::optional<std::string> sequenceKey(bool ss3, const std::vector<std::string>& batch,
+                                       std::size_t first, std::size_t final) {
+    std::string parameters;
+    for (std::size_t k = first; k < final; ++k) parameters += batch[k];
+    const char c = batch[final][0];
+    const bool plain = parameters.empty() || parameters == "1";
+    if (plain) {
+        switch (c) {
+            case 'A':
+                return std::string(keys::kUp);
+            case 'B':
+                return std::string(keys::kDown);
+            case 'C':
+                return std::string(keys::kRight);
+            case 'D':
+                return std::string(keys::kLeft);
+            case 'H':
+                return std::string(keys::kHome);
+            case 'F':
+                return std::string(keys::kEnd);
+            default:
+                break;
+        }
+    }
+    if (ss3 && parameters.empty()) {
+        if (c >= 'p' && c <= 'y') return std::string(1, static_cast<char>('0' + (c - 'p')));
+        if (c == 'M') return std::string(keys::kEnter);
+    }
+    if (!ss3 && c == '~') {
+        if (parameters == "1" || parameters == "7") return std::string(keys::kHome);
+        if (parameters == "2") return std::string(keys::kInsert);
+        if (parameters == "3") return std::string(keys::kDelete);
+        if (parameters == "4" || parameters == "8") return std::string(keys::kEnd);
+        if (parameters == "5") return std::string(keys::kPageUp);
+        if (parameters == "6") return std::string(keys::kPageDown);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> withoutEscapeSequences(std::vector<std::string> batch) {
     std::vector<std::string> keys;
     const auto is = [&](std::size_t i, char c) {
@@ -98,10 +144,7 @@ std::vector<std::string> withoutEscapeSequences(std::vector<std::string> batch) 
             i = end - 1;  // cut short: what came of it is dropped, the next key is read
             continue;
         }
-        const unsigned char c = byte(end);
-        if (is(i + 1, 'O') && c >= 'p' && c <= 'y')
-            keys.emplace_back(1, static_cast<char>('0' + (c - 'p')));
-        if (is(i + 1, 'O') && c == 'M') keys.emplace_back(keys::kEnter);
+        if (auto key = sequenceKey(is(i + 1, 'O'), batch, i + 2, end)) keys.push_back(*key);
         i = end;
     }
     return keys;

@@ -1,5 +1,5 @@
-// Escape sequences the terminal's curses does not know reach the host as their bytes; none
-// of their letters may reach the game as a key.
+// Escape sequences the terminal's curses does not know, or read apart on a slow line, reach
+// the host as their bytes; none of their letters may reach the game as a key.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,14 @@ TEST(TerminalEscapeSequences, UnknownSequencesAreDroppedWholeAndTheKeypadTypesIt
         {"the keypad's Enter", esc + "OM", {std::string(keys::kEnter)}},
         {"an unknown SS3 key", esc + "OXq", {"q"}},
         {"an unknown CSI key with parameters", esc + "[1;5Pq", {"q"}},
+        {"cursor keys curses read apart",
+         esc + "[D" + esc + "OA" + esc + "[1B",
+         {std::string(keys::kLeft), std::string(keys::kUp), std::string(keys::kDown)}},
+        {"Home, End, Page Up, Delete",
+         esc + "[H" + esc + "OF" + esc + "[5~" + esc + "[3~",
+         {std::string(keys::kHome), std::string(keys::kEnd), std::string(keys::kPageUp),
+          std::string(keys::kDelete)}},
+        {"a cursor key with Ctrl", esc + "[1;5D", {}},
         {"a mouse report", esc + "[<0;10;20Mq", {"q"}},
         {"a sequence cut short", esc + "[12", {}},
         {"Escape alone", esc, {esc}},
