@@ -472,7 +472,9 @@ TEST_F(TerminalInXterm, SixelShowsThePicturePixelForPixelAtTheTitleAndAfterAMove
 
     // After the move: the picture the journal ends with, where the game put it: centred on
     // 80 x 24 cells of 6 x 13 pixels, inside xterm's border of one pixel and its margin of two.
-    const auto [x0, y0] = placeOf(afterMove, end.picture());
+    // Plain names, not a structured binding: the lambda below takes them.
+    const auto [foundX, foundY] = placeOf(afterMove, end.picture());
+    const int x0 = foundX, y0 = foundY;
     const ImagePlace place = placeImage(80, 24, 6, 13, true);
     EXPECT_EQ(x0, 3 + place.column * 6);
     EXPECT_EQ(y0, 3 + place.row * 13);
