@@ -5,7 +5,8 @@ does only what cannot be avoided (a static page; one that redraws four die-sized
 rectangles of a 320 x 200 canvas 30 times a second), in turn, several rounds. Also the
 navigation to the first picture. Prints medians.
 
-    bench/page_cost.py --page build-web/page [--seconds 20] [--rounds 3] [--navigations 9]
+    bench/page_cost.py --page build/web/page [--seconds 20] [--rounds 3] [--navigations 9]
+    bench/page_cost.py --page build/web/page --before OLD/page --rounds 0   # navigations, in turn
 """
 
 import argparse
@@ -82,6 +83,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--navigations", type=int, default=9)
+    parser.add_argument("--before", help="another build's page folder: its navigations in turn")
     args = parser.parse_args()
 
     scratch = browser_test.tempfile.mkdtemp(prefix="page-cost-")
@@ -90,6 +92,8 @@ def main():
             f.write(text)
     for name in os.listdir(args.page):
         os.symlink(os.path.abspath(os.path.join(args.page, name)), os.path.join(scratch, name))
+    if args.before:
+        os.symlink(os.path.abspath(args.before), os.path.join(scratch, "before"))
     server = browser_test.QuietServer(
         ("127.0.0.1", 0), functools.partial(browser_test.QuietHandler, directory=scratch))
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -97,14 +101,20 @@ def main():
     chromium = browser_test.shutil.which("chromium") or browser_test.shutil.which(
         "chromium-browser")
     browser = browser_test.Browser(chromium, scratch)
-    figures = {k: [] for k in ("static", "cursor", "dice", "title", "first picture")}
+    figures = {k: [] for k in ("static", "cursor", "dice", "title", "first picture",
+                               "before: first picture")}
     try:
         browser.viewport(1024, 768)
-        page = site + "index.html?time=10:20:07&date=12-20-2026&journal=0"
+        query = "index.html?time=10:20:07&date=12-20-2026&journal=0"
+        page = site + query
         for _ in range(args.navigations):
-            browser.open(page)
-            browser.wait("backgammon.presents > 0", "the first frame")
-            figures["first picture"].append(browser.js("backgammon.firstFrame"))
+            for key, url in (("first picture", page), ("before: first picture",
+                                                        site + "before/" + query)):
+                if key.startswith("before") and not args.before:
+                    continue
+                browser.open(url)
+                browser.wait("backgammon.presents > 0", "the first frame")
+                figures[key].append(browser.js("backgammon.firstFrame"))
         for _ in range(args.rounds):
             browser.open(site + "static.html")
             time.sleep(2)
@@ -120,15 +130,19 @@ def main():
             time.sleep(2)
             figures["dice"].append(cost(browser, args.seconds))
             print("round: " + ", ".join("%s %.2f" % (k, v[-1]) for k, v in figures.items()
-                                        if k != "first picture"), flush=True)
+                                        if "first picture" not in k), flush=True)
     finally:
         browser.close()
         server.shutdown()
         browser_test.shutil.rmtree(scratch, ignore_errors=True)
-    med = {k: statistics.median(v) for k, v in figures.items()}
-    nav = sorted(figures["first picture"])
-    print("first picture after navigation: %.0f / %.0f / %.0f ms (min / median / max)" %
-          (nav[0], med["first picture"], nav[-1]))
+    med = {k: statistics.median(v) for k, v in figures.items() if v}
+    for key in ("first picture", "before: first picture"):
+        nav = sorted(figures[key])
+        if nav:
+            print("%s after navigation: %.0f / %.0f / %.0f ms (min / median / max)" %
+                  (key, nav[0], med[key], nav[-1]))
+    if not args.rounds:
+        return 0
     print("at the cursor %.2f %% of a core, the static page %.2f %%: %+.2f %%" %
           (med["cursor"], med["static"], med["cursor"] - med["static"]))
     print("at the title %.2f %%, the four redrawn dice %.2f %%: %+.2f %%" %
