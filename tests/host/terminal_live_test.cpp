@@ -481,9 +481,9 @@ TEST_F(TerminalInXterm, SixelShowsThePicturePixelForPixelAtTheTitleAndAfterAMove
     ASSERT_GE(x0, 0) << "the picture after the move is not on the screen";
     // At the title: one of the pictures the journal shows, at the same place.
     const std::vector<Picture> shown = picturesOf(whole);
-    const bool titleShown = std::any_of(shown.begin(), shown.end(), [&](const Picture& p) {
-        return title.differences(p, x0, y0, 1, 0) == 0;
-    });
+    const bool titleShown = std::any_of(
+        shown.begin(), shown.end(),
+        [&, x = x0, y = y0](const Picture& p) { return title.differences(p, x, y, 1, 0) == 0; });
     EXPECT_TRUE(titleShown) << "the title is none of the pictures the journal shows";
 }
 
