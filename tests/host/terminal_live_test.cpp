@@ -159,6 +159,9 @@ std::vector<std::string> nextKeys(Replay& r, bool& gameOver) {
     return {"q"};  // the game said a move exists; if none is found, give the game up
 }
 
+// Keys typed at once stay well within what the game keeps typed ahead.
+constexpr std::size_t kKeysAtOnce = 8;
+
 int checkersShown(const std::string& pane, const std::string& mark) {
     int total = 0;
     for (std::size_t at = pane.find(mark); at != std::string::npos; at = pane.find(mark, at + 1))
@@ -210,14 +213,18 @@ class TerminalInTmux : public testing::Test {
         return tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t game");
     }
     // Types the keys and waits until the game has taken them all and waits again.
+    // Types the keys, a few at a time: the game keeps only so many typed ahead while busy.
     void type(const std::vector<std::string>& keys) {
-        const std::string before = journal();
-        std::string names;
-        for (const std::string& k : keys) names += " " + k;
-        tmux("send-keys -t game" + names);
-        ASSERT_TRUE(eventually([&] {
-            return keysIn(journal()) >= keysIn(before) + static_cast<long>(keys.size());
-        })) << names;
+        for (std::size_t at = 0; at < keys.size(); at += kKeysAtOnce) {
+            const std::string before = journal();
+            const std::size_t end = std::min(keys.size(), at + kKeysAtOnce);
+            std::string names;
+            for (std::size_t k = at; k < end; ++k) names += " " + keys[k];
+            tmux("send-keys -t game" + names);
+            ASSERT_TRUE(eventually([&] {
+                return keysIn(journal()) >= keysIn(before) + static_cast<long>(end - at);
+            })) << names;
+        }
     }
 
     test::TempFolder dir{"tmux-text"};
@@ -412,13 +419,17 @@ class TerminalInXterm : public testing::Test {
         return shot;
     }
     void type(const std::vector<std::string>& keys) {
-        const std::string before = journal();
-        std::string names;
-        for (const std::string& k : keys) names += " " + (k == "Space" ? std::string("space") : k);
-        x("xdotool mousemove 200 150 key --delay 30" + names);
-        ASSERT_TRUE(eventually([&] {
-            return keysIn(journal()) >= keysIn(before) + static_cast<long>(keys.size());
-        })) << names;
+        for (std::size_t at = 0; at < keys.size(); at += kKeysAtOnce) {
+            const std::string before = journal();
+            const std::size_t end = std::min(keys.size(), at + kKeysAtOnce);
+            std::string names;
+            for (std::size_t k = at; k < end; ++k)
+                names += " " + (keys[k] == "Space" ? std::string("space") : keys[k]);
+            x("xdotool mousemove 200 150 key --delay 30" + names);
+            ASSERT_TRUE(eventually([&] {
+                return keysIn(journal()) >= keysIn(before) + static_cast<long>(end - at);
+            })) << names;
+        }
     }
     // Where the picture lies in the screenshot exactly, searched near the top left; or
     // (-1, -1).
