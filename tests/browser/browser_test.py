@@ -488,7 +488,7 @@ def check_page(browser, native, url, shots):
 
     # A bad clock in the address: one line, no game.
     browser.open(url + "?time=25:00:00")
-    browser.wait("backgammon.problem !== null", "the problem line")
+    browser.wait("!document.getElementById('problem').hidden", "the problem line")
     line = browser.js("document.getElementById('problem').innerText")
     if "time= wants HH:MM:SS" not in line or browser.js("backgammon.presents") != 0:
         raise Failure("a bad time gives %r" % line)
