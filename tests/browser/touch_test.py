@@ -312,13 +312,17 @@ def check_real_taps(browser, native, url):
     browser.device(1024, 768, 1, False)
     browser.open(url)
     browser.wait("backgammon.presents > 0", "the first frame")
-    for x, y in ((10, 10), (46, 70)):  # anywhere, then the upper row nearest x 50
+    # Anywhere, then the upper row nearest x 50. The second click waits for the game to take
+    # the first: a click the game has not yet taken is replaced by the next one, as it should.
+    want = []
+    for (x, y), keys in (((10, 10), ["SPACE"]),
+                         ((46, 70), ["UP", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT", "SPACE"])):
         px, py = picture_point(browser, x, y)
         for kind in ("mousePressed", "mouseReleased"):
             browser.call("Input.dispatchMouseEvent", type=kind, x=px, y=py, button="left",
                          clickCount=1)
-    want = ["SPACE", "UP", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT", "SPACE"]
-    wait_keys(browser, want, "clicks on the picture")
+        want += keys
+        wait_keys(browser, want, "clicks on the picture")
     until_picture(browser, native.run(" ".join(want))[0], "after the clicks")
     log("ok   a finger and a mouse on the picture type the keys to the place nearest; the "
         "picture takes no zoom, scrolling, selection or long-press menu")
