@@ -245,18 +245,6 @@ bool encodePng(const std::uint8_t* pixels, int width, int height, std::string& o
     return true;
 }
 
-void number(int n, std::string& out) {
-    out += std::to_string(n);
-}
-
-void moveTo(int row, int column, std::string& out) {
-    out += "\x1b[";
-    number(row + 1, out);
-    out += ';';
-    number(column + 1, out);
-    out += 'H';
-}
-
 #if BACKGAMMON_HAVE_SIXEL
 int appendSixel(char* data, int size, void* priv) {
     static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
@@ -392,9 +380,9 @@ void ImagePainter::drawRect(const Picture& picture, const CellRect& rect, std::s
         out += "\x1b_G";
         if (at == 0) {
             out += "a=T,f=100,q=2,C=1,i=";
-            number(id, out);
+            out += std::to_string(id);
             out += ",z=";
-            number(layer_, out);
+            out += std::to_string(layer_);
             out += ',';
         }
         out += more ? "m=1;" : "m=0;";
@@ -409,7 +397,7 @@ void ImagePainter::drawRect(const Picture& picture, const CellRect& rect, std::s
             o.column + o.columns <= rect.column + rect.columns &&
             o.row + o.rows <= rect.row + rect.rows) {
             out += "\x1b_Ga=d,d=I,q=2,i=";
-            number(k->second, out);
+            out += std::to_string(k->second);
             out += "\x1b\\";
             k = images_.erase(k);
         } else {

@@ -100,6 +100,9 @@ class TerminalPainter {
 std::vector<std::string> tooSmallMessage(int neededColumns, int neededRows, int columns, int rows,
                                          int ignored);
 
+// The terminal's cursor to a cell (row and column from 0), appended to out.
+void moveTo(int row, int column, std::string& out);
+
 // The first `characters` characters of a UTF-8 line.
 std::string firstCharacters(const std::string& line, int characters);
 

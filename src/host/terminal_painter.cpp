@@ -12,19 +12,15 @@ namespace {
 // The nearest basic colours: black, cyan, magenta and white, which is light grey.
 constexpr int kBasic[4] = {0, 6, 5, 7};
 
-void number(int n, std::string& out) {
-    out += std::to_string(n);
-}
+}  // namespace
 
 void moveTo(int row, int column, std::string& out) {
     out += "\x1b[";
-    number(row + 1, out);
+    out += std::to_string(row + 1);
     out += ';';
-    number(column + 1, out);
+    out += std::to_string(column + 1);
     out += 'H';
 }
-
-}  // namespace
 
 ColourMode chooseColourMode(bool rgbFlag, int colours, const char* colorterm) {
     if (rgbFlag) return ColourMode::Direct;
@@ -72,19 +68,19 @@ std::string colourParameter(ColourMode mode, bool foreground, int index) {
         case ColourMode::Direct: {
             const Rgb c = kPalette[static_cast<std::size_t>(index & 3)];
             out += foreground ? "38;2;" : "48;2;";
-            number(c.r, out);
+            out += std::to_string(c.r);
             out += ';';
-            number(c.g, out);
+            out += std::to_string(c.g);
             out += ';';
-            number(c.b, out);
+            out += std::to_string(c.b);
             break;
         }
         case ColourMode::Palette256:
             out += foreground ? "38;5;" : "48;5;";
-            number(kPaletteEntries[index & 3], out);
+            out += std::to_string(kPaletteEntries[index & 3]);
             break;
         case ColourMode::Basic:
-            number((foreground ? 30 : 40) + kBasic[index & 3], out);
+            out += std::to_string((foreground ? 30 : 40) + kBasic[index & 3]);
             break;
     }
     return out;

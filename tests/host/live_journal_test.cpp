@@ -27,6 +27,7 @@
 #include "host/headless_host.h"
 #include "host/key_script.h"
 #include "host/x_server.h"
+#include "support/commands.h"
 #include "support/picture_compare.h"
 #include "support/program_exit.h"
 #include "support/temp_folder.h"
@@ -44,9 +45,7 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-bool installed(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
+using test::installed;
 
 // A child process in folder with the given environment, ended when it goes out of scope.
 struct Child {
@@ -158,13 +157,7 @@ class LiveWindowJournal : public testing::Test {
         // A wait for a window that never comes fails the test instead of hanging it.
         const std::string command =
             display + " timeout 60 xdotool " + args + " 2>>" + (dir / "xdotool.err");
-        std::string out;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-            pclose(p);
-        }
-        return out;
+        return test::commandOutput(command);
     }
 
     std::unique_ptr<Child> start(const std::vector<std::string>& extra) {
@@ -361,13 +354,7 @@ class LiveTerminalJournal : public testing::Test {
     std::string tmux(const std::string& args) {
         const std::string command = "timeout 60 tmux -S " + (dir / "socket") + " -f " +
                                     (dir / "tmux.conf") + " " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-            pclose(p);
-        }
-        return out;
+        return test::commandOutput(command);
     }
 
     void start(const std::string& extra, const std::string& name = "game") {

@@ -30,6 +30,7 @@
 #include "host/kitty_model.h"
 #include "host/terminal_graphics.h"
 #include "host/x_server.h"
+#include "support/commands.h"
 #include "support/human_player.h"
 #include "support/program_exit.h"
 #include "support/temp_folder.h"
@@ -40,19 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool installed(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
+using test::commandOutput;
+using test::installed;
 
 bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -205,8 +195,8 @@ class TerminalInTmux : public testing::Test {
     void TearDown() override { tmux("kill-server"); }
 
     std::string tmux(const std::string& args) {
-        return run("timeout 60 tmux -S " + (dir / "socket") + " -f " + (dir / "tmux.conf") + " " +
-                   args + " 2>/dev/null");
+        return commandOutput("timeout 60 tmux -S " + (dir / "socket") + " -f " +
+                             (dir / "tmux.conf") + " " + args + " 2>/dev/null");
     }
     std::string journal() { return journalIn(dir.path / "state"); }
     std::string pane(bool colours = false) {
@@ -397,7 +387,8 @@ class TerminalInXterm : public testing::Test {
     }
     std::string journal() { return journalIn(dir.path / "state"); }
     std::string x(const std::string& command) {
-        return run("DISPLAY=" + display.name() + " timeout 30 " + command + " 2>/dev/null");
+        return commandOutput("DISPLAY=" + display.name() + " timeout 30 " + command +
+                             " 2>/dev/null");
     }
     // The game's process: the one child of xterm's shell, which became the game.
     pid_t game() {

@@ -34,6 +34,7 @@
 #include "host/key_script.h"
 #include "host/window_host.h"
 #include "host/x_server.h"
+#include "support/commands.h"
 #include "support/human_player.h"
 #include "support/picture_compare.h"
 #include "support/program_exit.h"
@@ -47,19 +48,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-bool onPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        ::pclose(p);
-    }
-    return out;
-}
+using test::commandOutput;
+using test::installed;
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::string& errPath) {
@@ -179,7 +169,7 @@ class XServer : public testing::Test {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xprop"})
-            if (!onPath(tool)) GTEST_SKIP() << "needs " << tool;
+            if (!installed(tool)) GTEST_SKIP() << "needs " << tool;
         folder = fs::path(testing::TempDir()) / ("backgammon-x11-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         xServer.emplace(folder);
@@ -189,7 +179,7 @@ class XServer : public testing::Test {
     }
 
     void startWindowManager() {
-        if (!onPath("openbox")) GTEST_SKIP() << "needs openbox";
+        if (!installed("openbox")) GTEST_SKIP() << "needs openbox";
         const std::string failed = xServer->startWindowManager();
         ASSERT_EQ(failed, "");
     }
@@ -203,12 +193,26 @@ class XServer : public testing::Test {
     }
 
     // The game's window, once it is on the screen; 0 when none came within 20 s.
+    // The games' windows once that many show (fewer after ten seconds or so).
+    std::vector<unsigned long> visibleWindows(std::size_t count) {
+        std::vector<unsigned long> windows;
+        for (int tries = 0; tries < 400 && windows.size() < count; ++tries) {
+            windows.clear();
+            std::istringstream ids(
+                commandOutput("DISPLAY=" + display +
+                              " timeout 10 xdotool search --onlyvisible --name Backgammon"));
+            for (unsigned long id; ids >> id;) windows.push_back(id);
+            std::this_thread::sleep_for(25ms);
+        }
+        return windows;
+    }
+
     unsigned long gameWindow() {
         const auto end = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < end) {
-            const std::string out = output("DISPLAY=" + display +
-                                           " timeout 10 xdotool search --onlyvisible --name "
-                                           "Backgammon 2>/dev/null");
+            const std::string out = commandOutput("DISPLAY=" + display +
+                                                  " timeout 10 xdotool search --onlyvisible --name "
+                                                  "Backgammon 2>/dev/null");
             if (const unsigned long id = std::strtoul(out.c_str(), nullptr, 10)) return id;
             std::this_thread::sleep_for(50ms);
         }
@@ -243,15 +247,7 @@ TEST_F(XServer, WindowsClosedAtOnceAfterSomePlayEndWithStatusZeroAndNothingSaid)
         std::vector<pid_t> games;
         for (int i = 0; i < 8; ++i)
             games.push_back(startGame("close" + std::to_string(i) + ".err"));
-        std::vector<unsigned long> windows;
-        for (int tries = 0; tries < 400 && windows.size() < games.size(); ++tries) {
-            windows.clear();
-            std::istringstream ids(
-                output("DISPLAY=" + display +
-                       " timeout 10 xdotool search --onlyvisible --name Backgammon"));
-            for (unsigned long id; ids >> id;) windows.push_back(id);
-            std::this_thread::sleep_for(25ms);
-        }
+        const std::vector<unsigned long> windows = visibleWindows(games.size());
         ASSERT_EQ(windows.size(), games.size());
         for (unsigned long w : windows)  // a space bar in each: the first game's board
             std::system(("DISPLAY=" + display + " timeout 10 xdotool windowactivate --sync " +
@@ -284,15 +280,7 @@ TEST_F(XServer, WindowsDestroyedAtOnceUnderAWindowManagerAllEndAsACloseDoes) {
         std::vector<pid_t> games;
         for (int i = 0; i < 6; ++i)
             games.push_back(startGame("destroyed" + std::to_string(i) + ".err"));
-        std::vector<unsigned long> windows;
-        for (int tries = 0; tries < 400 && windows.size() < games.size(); ++tries) {
-            windows.clear();
-            std::istringstream ids(
-                output("DISPLAY=" + display +
-                       " timeout 10 xdotool search --onlyvisible --name Backgammon"));
-            for (unsigned long id; ids >> id;) windows.push_back(id);
-            std::this_thread::sleep_for(25ms);
-        }
+        const std::vector<unsigned long> windows = visibleWindows(games.size());
         ASSERT_EQ(windows.size(), games.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 100));
         OtherClient other;
@@ -341,7 +329,7 @@ TEST_F(XServer, FullscreenIsKeptInTheSettingsWithEveryOtherByteAndNeverOverADama
         // Closed once the window fills the screen.
         for (int i = 0; i < 200; ++i) {
             const std::string geometry =
-                output("DISPLAY=" + display + " xwininfo -id " + std::to_string(window));
+                commandOutput("DISPLAY=" + display + " xwininfo -id " + std::to_string(window));
             if (geometry.find("Width: 1024") != std::string::npos) break;
             std::this_thread::sleep_for(25ms);
         }
@@ -452,8 +440,8 @@ class Fullscreen : public XServer {
     // it for a while).
     Size realSize() {
         const std::string out =
-            output("DISPLAY=" + display + " xwininfo -id \"$(DISPLAY=" + display +
-                   " xdotool search --name '^Backgammon' | head -n 1)\" 2>/dev/null");
+            commandOutput("DISPLAY=" + display + " xwininfo -id \"$(DISPLAY=" + display +
+                          " xdotool search --name '^Backgammon' | head -n 1)\" 2>/dev/null");
         auto field = [&](const char* name) {
             const std::size_t at = out.find(name);
             return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + std::strlen(name));
@@ -564,7 +552,7 @@ TEST_F(XServer, AGamePlayedByClicksIsJournaledAsTheirKeysAndReplaysToTheWindowsP
     const std::string id = std::to_string(window);
     const std::string x = "DISPLAY=" + display + " timeout 10 xdotool ";
     std::system((x + "windowactivate --sync " + id + " 2>/dev/null").c_str());
-    const std::string geometry = output(x + "getwindowgeometry --shell " + id);
+    const std::string geometry = commandOutput(x + "getwindowgeometry --shell " + id);
     auto field = [&](const char* name) {
         const std::size_t at = geometry.find(name);
         return at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + std::strlen(name));
